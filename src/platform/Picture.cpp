@@ -1,0 +1,194 @@
+#include "platform/Picture.h"
+
+#include <QPainter>
+
+namespace {
+
+bool SizeAllowed(int w, int h) {
+    return w > 0 && h > 0 && w <= Picture::kMaxSide && h <= Picture::kMaxSide &&
+           qint64(w) * h <= Picture::kMaxPixels;
+}
+
+// Alpha from a grey mask byte: black (0) is opaque.
+inline uchar AlphaOf(uchar grey) { return uchar(255 - grey); }
+
+}  // namespace
+
+PicturePtr Picture::Create(int width, int height, int depth) {
+    if (!SizeAllowed(width, height)) return nullptr;
+    QImage img(width, height, depth == 8 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (img.isNull()) return nullptr;
+    img.fill(depth == 8 ? QColor(Qt::white) : QColor(Qt::white));
+    return std::make_shared<Picture>(std::move(img));
+}
+
+PicturePtr Picture::FromImage(const QImage& image) {
+    if (image.isNull() || !SizeAllowed(image.width(), image.height())) return nullptr;
+    if (image.format() == QImage::Format_Grayscale8) return std::make_shared<Picture>(image);
+    if (image.format() == QImage::Format_RGB32) return std::make_shared<Picture>(image);
+    QImage rgb = image.hasAlphaChannel()
+                     ? image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_RGB32)
+                     : image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull()) return nullptr;
+    return std::make_shared<Picture>(std::move(rgb));
+}
+
+PicturePtr Picture::FromImageSplitAlpha(const QImage& image) {
+    if (image.isNull() || !SizeAllowed(image.width(), image.height())) return nullptr;
+    if (!image.hasAlphaChannel()) return FromImage(image);
+    QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull()) return nullptr;
+    const int w = argb.width(), h = argb.height();
+    QImage colour(w, h, QImage::Format_RGB32);
+    QImage mask(w, h, QImage::Format_Grayscale8);
+    if (colour.isNull() || mask.isNull()) return nullptr;
+    bool translucent = false;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(colour.scanLine(y));
+        uchar* m = mask.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = src[x];
+            dst[x] = p | 0xff000000u;
+            const uchar a = uchar(qAlpha(p));
+            m[x] = uchar(255 - a);
+            translucent |= a != 255;
+        }
+    }
+    auto pic = std::make_shared<Picture>(std::move(colour));
+    if (translucent) pic->SetMask(std::make_shared<Picture>(std::move(mask)));
+    return pic;
+}
+
+Picture::Picture(QImage image) : mImage(std::move(image)) {
+    if (mImage.format() != QImage::Format_RGB32 && mImage.format() != QImage::Format_Grayscale8)
+        mImage = mImage.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage& Picture::MutableImage() {
+    Invalidate();
+    return mImage;
+}
+
+QRgb Picture::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return qRgb(0, 0, 0);
+    if (IsGrey()) {
+        const uchar g = mImage.constScanLine(y)[x];
+        return qRgb(g, g, g);
+    }
+    return reinterpret_cast<const QRgb*>(mImage.constScanLine(y))[x] | 0xff000000u;
+}
+
+void Picture::SetPixel(int x, int y, QRgb colour) {
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+    Invalidate();
+    if (IsGrey())
+        mImage.scanLine(y)[x] = uchar(qGray(colour));
+    else
+        reinterpret_cast<QRgb*>(mImage.scanLine(y))[x] = colour | 0xff000000u;
+}
+
+PicturePtr Picture::Mask(bool create) {
+    if (!mMask && create) {
+        QImage m(Width(), Height(), QImage::Format_Grayscale8);
+        if (m.isNull()) return nullptr;
+        m.fill(0);
+        mMask = std::make_shared<Picture>(std::move(m));
+        Invalidate();
+    }
+    return mMask;
+}
+
+void Picture::SetMask(PicturePtr mask) {
+    mMask = std::move(mask);
+    Invalidate();
+}
+
+void Picture::FillRect(int x, int y, int w, int h, const QColor& colour) {
+    Invalidate();
+    if (IsGrey()) {
+        const QRect r = QRect(x, y, w, h).intersected(mImage.rect());
+        const uchar g = uchar(qGray(colour.rgb()));
+        for (int yy = r.top(); yy <= r.bottom(); ++yy)
+            memset(mImage.scanLine(yy) + r.left(), g, size_t(r.width()));
+        return;
+    }
+    QPainter p(&mImage);
+    p.fillRect(x, y, w, h, colour);
+}
+
+void Picture::DrawPicture(const Picture& src, int x, int y) {
+    DrawPicture(src, x, y, src.Width(), src.Height(), 0, 0, src.Width(), src.Height());
+}
+
+void Picture::DrawPicture(const Picture& src, int x, int y, int w, int h, int sx, int sy, int sw,
+                          int sh, bool smooth) {
+    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+    Invalidate();
+    // A grey target (a mask being built) takes the source's grey levels as they are.
+    if (IsGrey()) {
+        QImage grey = src.IsGrey() ? src.Image() : src.Image().convertToFormat(QImage::Format_Grayscale8);
+        QImage target = mImage.convertToFormat(QImage::Format_RGB32);
+        {
+            QPainter p(&target);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            p.drawImage(QRect(x, y, w, h), grey.convertToFormat(QImage::Format_RGB32), QRect(sx, sy, sw, sh));
+        }
+        mImage = target.convertToFormat(QImage::Format_Grayscale8);
+        return;
+    }
+    QPainter p(&mImage);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    const QImage& img = src.Mask() ? src.Composite() : src.Image();
+    p.drawImage(QRect(x, y, w, h), img, QRect(sx, sy, sw, sh));
+}
+
+PicturePtr Picture::Clone() const {
+    auto copy = std::make_shared<Picture>(mImage);
+    if (mMask) copy->mMask = std::make_shared<Picture>(mMask->mImage);
+    return copy;
+}
+
+QImage Picture::Composite() const {
+    if (!mMask) return mImage;
+    const qint64 key = mMask->mImage.cacheKey();
+    if (!mComposite.isNull() && mCompositeMaskKey == key) return mComposite;
+    QImage out(Width(), Height(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return mImage;
+    const QImage grey = mMask->IsGrey() ? mMask->mImage : mMask->mImage.convertToFormat(QImage::Format_Grayscale8);
+    const bool sameSize = grey.size() == mImage.size();
+    for (int y = 0; y < Height(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(mImage.constScanLine(y));
+        const uchar* m = sameSize ? grey.constScanLine(y) : nullptr;
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < Width(); ++x) {
+            const uint a = m ? AlphaOf(m[x]) : 255u;
+            const QRgb p = src[x];
+            // Premultiply with rounding: (c * a + 127) / 255.
+            const uint r = (qRed(p) * a + 127) / 255, g = (qGreen(p) * a + 127) / 255,
+                       b = (qBlue(p) * a + 127) / 255;
+            dst[x] = qRgba(int(r), int(g), int(b), int(a));
+        }
+    }
+    mComposite = std::move(out);
+    mCompositeMaskKey = key;
+    return mComposite;
+}
+
+QImage Picture::ToARGB() const {
+    QImage out = mImage.convertToFormat(QImage::Format_ARGB32);
+    if (!mMask || out.isNull()) return out;
+    const QImage grey = mMask->IsGrey() ? mMask->mImage : mMask->mImage.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.size() != out.size()) return out;
+    for (int y = 0; y < Height(); ++y) {
+        QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uchar* m = grey.constScanLine(y);
+        for (int x = 0; x < Width(); ++x) d[x] = (d[x] & 0x00ffffffu) | (uint(AlphaOf(m[x])) << 24);
+    }
+    return out;
+}
+
+void Picture::Invalidate() {
+    mComposite = QImage();
+    mCompositeMaskKey = -1;
+}

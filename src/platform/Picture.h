@@ -1,0 +1,78 @@
+// A bitmap picture with an optional mask, as the viewer passes pictures around.
+//
+// Colour pixels are kept opaque (QImage::Format_RGB32). The mask is a picture of
+// the same size in which black is opaque, white transparent and grey partly
+// transparent; masks are kept as QImage::Format_Grayscale8. Pictures travel as
+// PicturePtr: nil is "no picture", and identity matters (a cached picture comes
+// back as the same object). QImage is implicitly shared, so Clone() is cheap
+// until either side is written.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <memory>
+
+class Picture;
+using PicturePtr = std::shared_ptr<Picture>;
+
+class Picture {
+public:
+    // Largest side and area accepted for a new picture: beyond that creation fails.
+    static constexpr int kMaxSide = 32768;
+    static constexpr qint64 kMaxPixels = qint64(1) << 28;
+
+    // A new white picture; nil when the size is not positive or too large, or
+    // the memory cannot be had. Depth 8 makes a grey picture (a mask), any other
+    // depth an opaque colour picture.
+    static PicturePtr Create(int width, int height, int depth = 24);
+    // Wraps an image: grey formats stay grey, everything else becomes opaque
+    // RGB32 (alpha is dropped, see FromImageSplitAlpha). Nil for a null image.
+    static PicturePtr FromImage(const QImage& image);
+    // Colour picture plus a mask made from the alpha channel; the mask is nil
+    // when the image has no alpha channel or every pixel is opaque.
+    static PicturePtr FromImageSplitAlpha(const QImage& image);
+
+    explicit Picture(QImage image);  // image must be RGB32 or Grayscale8
+
+    int Width() const { return mImage.width(); }
+    int Height() const { return mImage.height(); }
+    bool IsGrey() const { return mImage.format() == QImage::Format_Grayscale8; }
+
+    const QImage& Image() const { return mImage; }
+    // For writing pixels directly; drops the cached composite.
+    QImage& MutableImage();
+
+    QRgb Pixel(int x, int y) const;  // opaque colour; black outside
+    void SetPixel(int x, int y, QRgb colour);
+
+    // The mask, or nil. With create true a missing mask is made, all black
+    // (fully opaque), so drawing looks the same as before.
+    PicturePtr Mask(bool create = false);
+    PicturePtr Mask() const { return mMask; }
+    void SetMask(PicturePtr mask);
+
+    void FillRect(int x, int y, int w, int h, const QColor& colour);
+    // Draws src at (x, y) through src's mask, unscaled.
+    void DrawPicture(const Picture& src, int x, int y);
+    // Draws the source rectangle (sx, sy, sw, sh) of src scaled into (x, y, w, h)
+    // through src's mask. smooth selects bilinear filtering.
+    void DrawPicture(const Picture& src, int x, int y, int w, int h, int sx, int sy, int sw,
+                     int sh, bool smooth = false);
+
+    // An independent copy, mask included (CloneMBS).
+    PicturePtr Clone() const;
+
+    // The picture with its mask as premultiplied alpha: what drawing uses.
+    // Cached until either the picture or its mask is written.
+    QImage Composite() const;
+    // The picture with the mask as (non-premultiplied) alpha, for encoders.
+    QImage ToARGB() const;
+
+private:
+    void Invalidate();
+
+    QImage mImage;
+    PicturePtr mMask;
+    mutable QImage mComposite;
+    mutable qint64 mCompositeMaskKey = -1;
+};

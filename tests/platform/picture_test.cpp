@@ -1,0 +1,73 @@
+#include "platform/Picture.h"
+
+#include <gtest/gtest.h>
+
+TEST(Picture, CreateRejectsBadSizes) {
+    EXPECT_EQ(Picture::Create(0, 10), nullptr);
+    EXPECT_EQ(Picture::Create(10, -1), nullptr);
+    EXPECT_EQ(Picture::Create(Picture::kMaxSide + 1, 1), nullptr);
+    EXPECT_EQ(Picture::Create(30000, 30000), nullptr);  // over the pixel cap
+    auto p = Picture::Create(3, 2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Pixel(2, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(p->Mask(), nullptr);
+}
+
+TEST(Picture, SplitAlphaMakesMaskWithBlackOpaque) {
+    QImage img(2, 1, QImage::Format_ARGB32);
+    img.setPixel(0, 0, qRgba(10, 20, 30, 255));
+    img.setPixel(1, 0, qRgba(40, 50, 60, 0));
+    auto p = Picture::FromImageSplitAlpha(img);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->Mask(), nullptr);
+    EXPECT_EQ(p->Pixel(0, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(p->Mask()->Pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(p->Mask()->Pixel(1, 0), qRgb(255, 255, 255));
+
+    img.setPixel(1, 0, qRgba(40, 50, 60, 255));
+    EXPECT_EQ(Picture::FromImageSplitAlpha(img)->Mask(), nullptr);  // all opaque: no mask
+}
+
+TEST(Picture, DrawThroughMaskBlends) {
+    auto dst = Picture::Create(3, 1);
+    dst->FillRect(0, 0, 3, 1, QColor(0, 0, 0));
+    auto src = Picture::Create(3, 1);
+    src->FillRect(0, 0, 3, 1, QColor(255, 255, 255));
+    auto m = src->Mask(true);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Pixel(0, 0), qRgb(0, 0, 0));  // a new mask is opaque
+    m->SetPixel(1, 0, qRgb(255, 255, 255));     // transparent
+    m->SetPixel(2, 0, qRgb(128, 128, 128));     // half
+    dst->DrawPicture(*src, 0, 0);
+    EXPECT_EQ(dst->Pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(dst->Pixel(1, 0), qRgb(0, 0, 0));
+    EXPECT_NEAR(qRed(dst->Pixel(2, 0)), 127, 1);
+}
+
+TEST(Picture, CompositeFollowsMaskChanges) {
+    auto src = Picture::Create(1, 1);
+    auto m = src->Mask(true);
+    EXPECT_EQ(qAlpha(src->Composite().pixel(0, 0)), 255);
+    m->SetPixel(0, 0, qRgb(255, 255, 255));
+    EXPECT_EQ(qAlpha(src->Composite().pixel(0, 0)), 0);
+}
+
+TEST(Picture, CloneIsIndependent) {
+    auto p = Picture::Create(2, 2);
+    p->Mask(true);
+    auto c = p->Clone();
+    c->SetPixel(0, 0, qRgb(1, 2, 3));
+    c->Mask()->SetPixel(0, 0, qRgb(255, 255, 255));
+    EXPECT_EQ(p->Pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(p->Mask()->Pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_NE(c->Mask(), p->Mask());
+}
+
+TEST(Picture, ScaledDrawIntoGreyTarget) {
+    auto mask = Picture::Create(4, 4, 8);
+    auto src = Picture::Create(1, 1);
+    src->SetPixel(0, 0, qRgb(0, 0, 0));
+    mask->DrawPicture(*src, 0, 0, 4, 4, 0, 0, 1, 1);
+    EXPECT_TRUE(mask->IsGrey());
+    EXPECT_EQ(mask->Pixel(3, 3), qRgb(0, 0, 0));
+}
