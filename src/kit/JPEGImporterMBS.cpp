@@ -1,0 +1,5 @@
+#include "kit/JPEGImporterMBS.h"
+
+#include "kit/PictureDecoders.h"
+
+void JPEGImporterMBS::Import() { Picture = JPEGStringToPictureMBS(Data, AllowDamaged); }
