@@ -1,0 +1,42 @@
+// One row of the entry list: one listed package entry.
+//
+// Columns: 0 file name (check box), 1 extension (centred), 2 bytes read
+// (right), 3 compressed size (right), 4 date and time (centred), 5 stored path.
+// The six tags travel with the item, so sorting the list, which moves items,
+// keeps every row's texts, check box and tags together.
+#pragma once
+
+#include <QTreeWidgetItem>
+#include <string>
+
+#include "platform/FolderItem.h"
+#include "platform/Picture.h"
+
+class EntryRow : public QTreeWidgetItem {
+public:
+    static constexpr int kUserType = QTreeWidgetItem::UserType + 1;
+
+    // serial names the row's own scratch sub-folder; it never changes.
+    explicit EntryRow(int serial);
+
+    // Tag 0: the entry's whole uncompressed bytes (empty when unreadable).
+    std::string mBytes;
+    // Tag 1: true once tags 2 to 5 hold the row's decoding result.
+    bool mDecoded = false;
+    // Tags 2 and 3: the decoded picture and its mask, or nil.
+    PicturePtr mPic;
+    PicturePtr mMsk;
+    // Tag 4: the entry's scratch file (sounds and movies), or nil.
+    FolderItemPtr mFile;
+    // Tag 5: the kept bytes or text, or empty.
+    std::string mKept;
+
+    int Serial() const { return mSerial; }
+
+    // Columns 2 and 3 sort by their number (9 before 10, an empty cell is 0);
+    // the others by text.
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+private:
+    int mSerial;
+};

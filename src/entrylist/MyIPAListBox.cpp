@@ -1,0 +1,183 @@
+#include "entrylist/MyIPAListBox.h"
+
+#include <QHeaderView>
+
+#include "platform/PrivateTemp.h"
+
+namespace {
+
+constexpr int kColumnWidths[MyIPAListBox::kColumnCount] = {170, 40, 78, 78, 0, 0};
+
+}  // namespace
+
+MyIPAListBox::MyIPAListBox(QWidget* parent) : QTreeWidget(parent) {
+    setColumnCount(kColumnCount);
+    header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(0);
+    header()->setSectionsMovable(false);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    for (int c = 0; c < kColumnCount; ++c) setColumnWidth(c, kColumnWidths[c]);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setDragEnabled(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // No sort column until the user clicks a heading: rows stay in archive order.
+    header()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
+    header()->setSortIndicatorShown(true);
+
+    connect(this, &QTreeWidget::currentItemChanged, this, &MyIPAListBox::OnSelectionMoved);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &MyIPAListBox::OnSelectionMoved);
+}
+
+// ---------------------------------------------------------------- rows
+
+EntryRow* MyIPAListBox::Row(int row) const {
+    if (row < 0 || row >= topLevelItemCount()) return nullptr;
+    return dynamic_cast<EntryRow*>(topLevelItem(row));
+}
+
+int MyIPAListBox::AddEntryRow(const QString& name, const QString& ext, const QString& readSize,
+                              const QString& zipSize, const QString& dateTime,
+                              const QString& path, std::string bytes) {
+    auto* item = new EntryRow(mNextSerial++);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                   Qt::ItemNeverHasChildren);
+    item->setText(0, name);
+    item->setCheckState(0, Qt::Unchecked);
+    item->setText(1, ext);
+    item->setTextAlignment(1, Qt::AlignHCenter | Qt::AlignVCenter);
+    item->setText(2, readSize);
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    item->setText(3, zipSize);
+    item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    item->setText(4, dateTime);
+    item->setTextAlignment(4, Qt::AlignHCenter | Qt::AlignVCenter);
+    item->setText(5, path);
+    item->mBytes = std::move(bytes);
+    item->mDecoded = false;
+    addTopLevelItem(item);
+    return indexOfTopLevelItem(item);
+}
+
+void MyIPAListBox::RemoveAllRows() {
+    clear();
+    mLastRow = -1;
+}
+
+QString MyIPAListBox::Cell(int row, int column) const {
+    const EntryRow* r = Row(row);
+    return r ? r->text(column) : QString();
+}
+
+void MyIPAListBox::SetCell(int row, int column, const QString& text) {
+    if (EntryRow* r = Row(row)) r->setText(column, text);
+}
+
+bool MyIPAListBox::IsChecked(int row) const {
+    const EntryRow* r = Row(row);
+    return r && r->checkState(0) == Qt::Checked;
+}
+
+void MyIPAListBox::SetChecked(int row, bool checked) {
+    if (EntryRow* r = Row(row)) r->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool MyIPAListBox::IsRowSelected(int row) const {
+    const EntryRow* r = Row(row);
+    return r && r->isSelected();
+}
+
+int MyIPAListBox::CurrentRow() const {
+    QTreeWidgetItem* item = currentItem();
+    if (!item || !item->isSelected()) return -1;
+    return indexOfTopLevelItem(item);
+}
+
+void MyIPAListBox::SetCurrentRow(int row) {
+    mChangeRaised = false;
+    if (EntryRow* r = Row(row)) {
+        setCurrentItem(r, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollToItem(r);
+    } else {
+        clearSelection();
+        setCurrentItem(nullptr);
+    }
+    // Setting the row that is current already changes nothing in the view, but
+    // the window relies on hearing about it (to show the entry anew).
+    if (!mChangeRaised) {
+        mLastRow = CurrentRow();
+        RaiseChange();
+    }
+}
+
+void MyIPAListBox::OnSelectionMoved() {
+    const int now = CurrentRow();
+    if (now == mLastRow) return;
+    mLastRow = now;
+    RaiseChange();
+}
+
+void MyIPAListBox::RaiseChange() {
+    mChangeRaised = true;
+    emit Change();
+}
+
+bool MyIPAListBox::Event_DragRow(int) const { return false; }
+
+void MyIPAListBox::startDrag(Qt::DropActions) {
+    // Nothing is dragged out of the entry list.
+    for (QTreeWidgetItem* item : selectedItems())
+        if (!Event_DragRow(indexOfTopLevelItem(item))) return;
+}
+
+// ---------------------------------------------------------------- scratch folders
+
+bool MyIPAListBox::CreatePackageFolders(const QString& fileName) {
+    // Each window gets a new private folder of its own: two packages whose
+    // names reduce to the same text, or one package opened twice, never share.
+    mScratchParent = PrivateTemp::MakeUniqueFolder("package");
+    if (!mScratchParent) {
+        mIpfFolder = nullptr;
+        mOpfFolder = nullptr;
+        return false;
+    }
+    std::string base = fileName.toStdString();
+    if (!FolderItem::IsPlainName(base)) base = "package";
+    mIpfFolder = mScratchParent->Child(base + "ORG");
+    const bool orgMade = mIpfFolder && mIpfFolder->CreateAsFolder();
+    mOpfFolder = mScratchParent->Child(base);
+    const bool tempMade = mOpfFolder && mOpfFolder->CreateAsFolder();
+    return orgMade && tempMade;
+}
+
+namespace {
+
+// Deletes the folder's own items, last first; a sub-folder goes with all it
+// holds. Links are deleted, never followed.
+void EmptyFolder(const FolderItem& folder) {
+    for (int i = folder.Count(); i >= 1; --i)
+        if (FolderItemPtr item = folder.Item(i)) item->DeleteTree();
+}
+
+}  // namespace
+
+void MyIPAListBox::DeleteConvertFiles(bool deleteFolders) {
+    if (mOpfFolder) EmptyFolder(*mOpfFolder);
+    if (deleteFolders && mOpfFolder) mOpfFolder->Delete();
+    if (mIpfFolder) EmptyFolder(*mIpfFolder);
+    if (deleteFolders && mIpfFolder) mIpfFolder->Delete();
+    // The window's own folder goes too, but only when nothing else is left in it.
+    if (deleteFolders && mScratchParent) mScratchParent->Delete();
+}
+
+bool MyIPAListBox::WriteArtworkCopy(const std::string& jpegBytes) {
+    mArtWrkFile = mOpfFolder ? mOpfFolder->Child("iTunesArtwork.jpg") : nullptr;
+    return mArtWrkFile && mArtWrkFile->WriteAll(jpegBytes);
+}

@@ -1,0 +1,120 @@
+// The entry list of a main window: one row (EntryRow) per listed package entry,
+// the state of the entry decoded last, and the window's scratch folders.
+//
+// How the main window uses it:
+//   plb->mParent = this;
+//   plb->setHeaderLabels(...);                 // six headings
+//   plb->CreatePackageFolders(mFileName);      // mIpfFolder, mOpfFolder
+//   plb->DeleteConvertFiles(false);
+//   int r = plb->AddEntryRow(name, ext, readSize, zipSize, dateTime, path, bytes);
+//   plb->SetCell(r, 1, "jpg");                 // the root artwork
+//   plb->WriteArtworkCopy(artworkBytes);       // mArtWrkFile
+//   connect(plb, &MyIPAListBox::Change, this, &Window1::plb_Change);
+//   plb->SetCurrentRow(0);                     // always raises Change()
+//   PicturePtr pic = plb->GetIPAPicture(plb->CurrentRow());
+//   ... read mPicType, mFixPic, mFixMsk, mFixPicFile, mFixRawData ...
+//   plb->DeleteConvertFiles(true);             // when the window closes
+//
+// Row indexes are positions in the list as shown (after any sorting).
+#pragma once
+
+#include <QString>
+#include <QTreeWidget>
+#include <cstdint>
+#include <string>
+
+#include "entrylist/EntryKind.h"
+#include "entrylist/EntryRow.h"
+#include "platform/FolderItem.h"
+#include "platform/Picture.h"
+
+class Window1;
+
+class MyIPAListBox : public QTreeWidget {
+    Q_OBJECT
+public:
+    static constexpr int kColumnCount = 6;
+
+    explicit MyIPAListBox(QWidget* parent = nullptr);
+
+    // --- The entry decoded last (replaced by every GetIPAPicture call). ---
+    PicturePtr mFixPic;          // its picture, or nil
+    PicturePtr mFixMsk;          // its mask (black opaque), or nil
+    FolderItemPtr mFixPicFile;   // its scratch file (artwork copy, sound, movie), or nil
+    std::string mFixRawData;     // bytes kept for export, or the text to show (UTF-8)
+    std::int32_t mPicType = 0;   // its PicType
+
+    // --- Scratch folders and files. ---
+    FolderItemPtr mOpfFolder;    // PackageTempFolder
+    FolderItemPtr mIpfFolder;    // PackageOrgFolder
+    FolderItemPtr mArtWrkFile;   // "iTunesArtwork.jpg" in PackageTempFolder, set when the artwork decodes
+    std::string mFixPngExecPath; // unused
+    // This window's own folder holding the two above (private, uniquely named).
+    FolderItemPtr mScratchParent;
+
+    // --- Window state. ---
+    Window1* mParent = nullptr;  // the owning window; not owned (the window owns the list)
+    std::int32_t mViewType = 0;  // ViewType: 0 picture with mask, 1 picture, 2 mask
+
+    // --- Rows. ---
+    int RowCount() const { return topLevelItemCount(); }
+    EntryRow* Row(int row) const;  // nil when out of range
+    // Appends a row as opening the package fills it: column 0 an unchecked
+    // check box, alignments set per cell, tag 0 = bytes, tag 1 = false.
+    // Returns the new row's index (the row last added).
+    int AddEntryRow(const QString& name, const QString& ext, const QString& readSize,
+                    const QString& zipSize, const QString& dateTime, const QString& path,
+                    std::string bytes);
+    void RemoveAllRows();
+    QString Cell(int row, int column) const;
+    void SetCell(int row, int column, const QString& text);
+    bool IsChecked(int row) const;
+    void SetChecked(int row, bool checked);
+    bool IsRowSelected(int row) const;
+
+    // The current row: the focused row while it is selected, else -1.
+    int CurrentRow() const;
+    // Makes row current (and the only selected row); -1 clears the selection.
+    // Raises Change() every time, also when row was current already.
+    void SetCurrentRow(int row);
+
+    // Whether the row may be dragged out of the list: never.
+    bool Event_DragRow(int row) const;
+
+    // --- Scratch folders. ---
+    // Makes this window's own pair of folders, named mFileName + "ORG"
+    // (mIpfFolder, made first) and mFileName (mOpfFolder), inside a new private
+    // folder of its own, so windows never share them. False when either
+    // could not be made (the properties are set all the same).
+    bool CreatePackageFolders(const QString& fileName);
+    // Deletes what is in both folders, sub-folders included, never following a
+    // link; with deleteFolders also the folders and the window's own folder.
+    void DeleteConvertFiles(bool deleteFolders);
+    // Sets mArtWrkFile to "iTunesArtwork.jpg" in mOpfFolder and writes the
+    // artwork's bytes there; false when the file could not be written.
+    bool WriteArtworkCopy(const std::string& jpegBytes);
+
+    // --- Decoding. ---
+    // Decodes the row (or takes it from its cache), replaces the current-entry
+    // state and returns mFixPic. The artwork is decoded on every call, the
+    // metadata row never; any other row is decoded once, and later calls
+    // return the same objects and write nothing.
+    PicturePtr GetIPAPicture(int row);
+
+signals:
+    // The current row was set, by the user or by SetCurrentRow.
+    void Change();
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    void OnSelectionMoved();
+    void RaiseChange();
+    void DecodeRow(EntryRow& row, EntryKind kind, const QString& name);
+    FolderItemPtr WriteMediaFile(const EntryRow& row, const QString& name) const;
+
+    int mNextSerial = 0;
+    int mLastRow = -1;
+    bool mChangeRaised = false;
+};
