@@ -1,0 +1,459 @@
+#include "kit/UnZipMBS.h"
+#include "kit/ZipEndRecord.h"
+#include "unzip_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Pattern(std::size_t size, unsigned seed)
+{
+    std::string s(size, '\0');
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
+struct Walked {
+    std::string name;
+    std::uint64_t compressed = 0;
+    std::uint64_t uncompressed = 0;
+    std::optional<std::string> data;
+    int closeError = 0;
+};
+
+// Walks the archive the way the main window does: every entry read whole.
+std::vector<Walked> WalkAll(UnZipMBS& zip)
+{
+    std::vector<Walked> out;
+    zip.GoToFirstFile();
+    while (zip.Lasterror == 0) {
+        Walked w;
+        w.name = zip.FileName();
+        auto info = zip.FileInfo();
+        EXPECT_NE(info, nullptr);
+        if (!info)
+            break;
+        w.compressed = info->CompressedSize;
+        w.uncompressed = info->UncompressedSize;
+        zip.OpenCurrentFile();
+        EXPECT_EQ(zip.Lasterror, 0) << w.name;
+        w.data = zip.ReadCurrentFile(info->UncompressedSize + 5000000);
+        zip.CloseCurrentFile();
+        w.closeError = zip.Lasterror;
+        out.push_back(std::move(w));
+        zip.GoToNextFile();
+    }
+    return out;
+}
+
+class UnZipTest : public ::testing::Test {
+protected:
+    ZipScratch scratch;
+    FolderItemPtr Make(const std::vector<ZipEntrySpec>& entries, const std::string& comment = {})
+    {
+        auto file = scratch.File("a.zip");
+        EXPECT_TRUE(WriteZip(*file, entries, comment));
+        return file;
+    }
+};
+
+TEST_F(UnZipTest, WalksStoredDeflatedEmptyAndFolderEntries)
+{
+    const std::string text = std::string(5000, 'a') + "end";
+    const std::string noise = Pattern(70000, 1);
+    auto file = Make({{"Payload/App.app/Info.plist", text, 8},
+                      {"Payload/App.app/icon.png", noise, 0},
+                      {"Payload/", "", 0},
+                      {"empty.txt", "", 8}},
+                     "global note");
+    UnZipMBS zip(*file);
+    EXPECT_EQ(zip.Lasterror, 0);
+    EXPECT_EQ(zip.Comment(), "global note");
+    EXPECT_EQ(zip.Count(), 4u);
+
+    auto walked = WalkAll(zip);
+    ASSERT_EQ(walked.size(), 4u);
+    EXPECT_EQ(zip.Lasterror, -100);
+
+    EXPECT_EQ(walked[0].name, "Payload/App.app/Info.plist");
+    EXPECT_EQ(walked[0].uncompressed, text.size());
+    EXPECT_LT(walked[0].compressed, text.size());
+    EXPECT_EQ(walked[0].data, text);
+    EXPECT_EQ(walked[1].name, "Payload/App.app/icon.png");
+    EXPECT_EQ(walked[1].compressed, noise.size());
+    EXPECT_EQ(walked[1].data, noise);
+    EXPECT_EQ(walked[2].name, "Payload/");
+    EXPECT_EQ(walked[2].data, std::nullopt);
+    EXPECT_EQ(walked[3].data, std::nullopt);
+    for (const auto& w : walked)
+        EXPECT_EQ(w.closeError, 0) << w.name;
+
+    // Past the last entry there is no current entry.
+    EXPECT_EQ(zip.FileName(), "");
+    EXPECT_EQ(zip.FileInfo(), nullptr);
+    zip.GoToNextFile();
+    EXPECT_EQ(zip.Lasterror, -100);
+
+    // The walk can start again.
+    zip.GoToFirstFile();
+    EXPECT_EQ(zip.Lasterror, 0);
+    EXPECT_EQ(zip.FileName(), "Payload/App.app/Info.plist");
+}
+
+TEST_F(UnZipTest, NamesAreRawBytes)
+{
+    const std::string name = "Payload/\xff\xfe\x81 x.png";
+    auto file = Make({{name, "x"}});
+    UnZipMBS zip(*file);
+    zip.GoToFirstFile();
+    EXPECT_EQ(zip.FileName(), name);
+}
+
+TEST_F(UnZipTest, Zip64EntriesAndComment)
+{
+    const std::string big = Pattern(300000, 2);
+    auto file = Make({{"a.bin", big, 8, true}, {"b.txt", "hello", 0, true}}, "zip64 note");
+    UnZipMBS zip(*file);
+    EXPECT_EQ(zip.Comment(), "zip64 note");
+    EXPECT_EQ(zip.Count(), 2u);
+    auto walked = WalkAll(zip);
+    ASSERT_EQ(walked.size(), 2u);
+    EXPECT_EQ(walked[0].data, big);
+    EXPECT_EQ(walked[0].uncompressed, big.size());
+    EXPECT_EQ(walked[1].data, "hello");
+    EXPECT_EQ(walked[1].closeError, 0);
+}
+
+TEST_F(UnZipTest, EmptyArchive)
+{
+    auto file = Make({});
+    {
+        UnZipMBS zip(*file);
+        EXPECT_EQ(zip.Count(), 0u);
+        EXPECT_EQ(zip.Comment(), "");
+        zip.GoToFirstFile();
+        EXPECT_NE(zip.Lasterror, 0);
+        EXPECT_EQ(zip.FileName(), "");
+    }
+    // With bytes before it (as in a self-extracting archive) minizip opens it;
+    // stepping then ends at once instead of reading the end record as an entry.
+    auto prefixed = scratch.File("prefixed.zip");
+    ASSERT_TRUE(prefixed->WriteAll("stub" + *file->ReadAll()));
+    UnZipMBS zip(*prefixed);
+    EXPECT_EQ(zip.Lasterror, 0);
+    EXPECT_EQ(zip.Count(), 0u);
+    zip.GoToFirstFile();
+    EXPECT_EQ(zip.Lasterror, -100);
+    EXPECT_EQ(zip.FileName(), "");
+    zip.GoToNextFile();
+    EXPECT_EQ(zip.Lasterror, -100);
+}
+
+std::uint32_t Dos(int y, int mo, int d, int h, int mi, int s)
+{
+    return (static_cast<std::uint32_t>(y - 1980) << 25) | (static_cast<std::uint32_t>(mo) << 21) |
+           (static_cast<std::uint32_t>(d) << 16) | (static_cast<std::uint32_t>(h) << 11) |
+           (static_cast<std::uint32_t>(mi) << 5) | static_cast<std::uint32_t>(s / 2);
+}
+
+TEST_F(UnZipTest, DatesAreLocalTimeFromDosFields)
+{
+    struct Case {
+        std::uint32_t dos;
+        QDateTime expected;
+    };
+    const std::vector<Case> cases = {
+        {Dos(2016, 1, 1, 11, 43, 10), QDateTime(QDate(2016, 1, 1), QTime(11, 43, 10), Qt::LocalTime)},
+        {Dos(1980, 1, 1, 0, 0, 0), QDateTime(QDate(1980, 1, 1), QTime(0, 0), Qt::LocalTime)},
+        {Dos(2107, 12, 31, 23, 59, 58), QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58), Qt::LocalTime)},
+        // Damaged fields roll over instead of giving an invalid date.
+        {Dos(2020, 13, 1, 0, 0, 0), QDateTime(QDate(2021, 1, 1), QTime(0, 0), Qt::LocalTime)},
+        {Dos(2020, 3, 0, 0, 0, 0), QDateTime(QDate(2020, 2, 29), QTime(0, 0), Qt::LocalTime)},
+        {Dos(2020, 0, 0, 0, 0, 0), QDateTime(QDate(2019, 11, 30), QTime(0, 0), Qt::LocalTime)},
+        {Dos(2020, 2, 28, 24, 60, 62), QDateTime(QDate(2020, 2, 29), QTime(1, 1, 2), Qt::LocalTime)},
+    };
+    std::vector<ZipEntrySpec> entries;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        entries.push_back({"f" + std::to_string(i), "x", 8, false, cases[i].dos});
+    auto file = Make(entries);
+    UnZipMBS zip(*file);
+    zip.GoToFirstFile();
+    for (const Case& c : cases) {
+        ASSERT_EQ(zip.Lasterror, 0);
+        auto info = zip.FileInfo();
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(info->Date.isValid());
+        EXPECT_EQ(info->Date.timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(info->Date.date(), c.expected.date()) << zip.FileName();
+        EXPECT_EQ(info->Date.time(), c.expected.time()) << zip.FileName();
+        zip.GoToNextFile();
+    }
+    EXPECT_EQ(zip.Lasterror, -100);
+}
+
+void ExpectNoArchive(UnZipMBS& zip)
+{
+    EXPECT_EQ(zip.Lasterror, -102);
+    EXPECT_EQ(zip.Comment(), "");
+    EXPECT_EQ(zip.Lasterror, -102);
+    EXPECT_EQ(zip.Count(), 0u);
+    EXPECT_EQ(zip.Lasterror, -102);
+    zip.GoToFirstFile();
+    EXPECT_EQ(zip.Lasterror, -102);
+    EXPECT_EQ(zip.FileName(), "");
+    EXPECT_EQ(zip.Lasterror, -102);
+    EXPECT_EQ(zip.FileInfo(), nullptr);
+    zip.OpenCurrentFile();
+    EXPECT_EQ(zip.Lasterror, -102);
+    EXPECT_EQ(zip.ReadCurrentFile(1000), std::nullopt);
+    EXPECT_EQ(zip.Lasterror, -102);
+    zip.CloseCurrentFile();
+    EXPECT_EQ(zip.Lasterror, -102);
+    zip.GoToNextFile();
+    EXPECT_EQ(zip.Lasterror, -102);
+}
+
+TEST_F(UnZipTest, FilesThatAreNoArchive)
+{
+    const std::vector<std::string> contents = {
+        "", "plain text, not an archive", std::string(100000, 'P'),
+        // An end record whose directory would lie outside the file.
+        std::string("PK\x05\x06\0\0\0\0\x01\0\x01\0\x2e\0\0\0\xff\xff\0\0\0\0", 22),
+    };
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto file = scratch.File("bad" + std::to_string(i));
+        ASSERT_TRUE(file->WriteAll(contents[i]));
+        UnZipMBS zip(*file);
+        ExpectNoArchive(zip);
+    }
+    UnZipMBS missing(*scratch.File("missing.zip"));
+    ExpectNoArchive(missing);
+    UnZipMBS folder(*scratch.Folder());
+    ExpectNoArchive(folder);
+}
+
+TEST_F(UnZipTest, TruncatedArchiveIsNoArchive)
+{
+    auto file = Make({{"a.txt", Pattern(5000, 3)}, {"b.txt", "bee"}}, "cc");
+    const std::string whole = *file->ReadAll();
+    // Every cut that reaches into the end record loses the archive.
+    for (std::size_t cut : {std::size_t{0}, std::size_t{4}, whole.size() / 2, whole.size() - 10, whole.size() - 3, whole.size() - 20}) {
+        SCOPED_TRACE(cut);
+        auto part = scratch.File("cut.zip");
+        ASSERT_TRUE(part->WriteAll(whole.substr(0, cut)));
+        UnZipMBS zip(*part);
+        ExpectNoArchive(zip);
+    }
+    // A cut inside the comment only costs the comment.
+    auto part = scratch.File("cut.zip");
+    ASSERT_TRUE(part->WriteAll(whole.substr(0, whole.size() - 1)));
+    UnZipMBS zip(*part);
+    EXPECT_EQ(zip.Lasterror, 0);
+    EXPECT_EQ(zip.Comment(), "c");
+    EXPECT_EQ(zip.Lasterror, 0);
+    auto walked = WalkAll(zip);
+    ASSERT_EQ(walked.size(), 2u);
+    EXPECT_EQ(walked[1].data, "bee");
+}
+
+TEST_F(UnZipTest, DeclaredSizeFarAboveRealGivesRealBytesWithoutReserving)
+{
+    const std::string real = Pattern(3000, 4);
+    const std::uint64_t declared = 0xF0000000u;  // ~4 GB
+    auto file = Make({{"stored.bin", real, 0, false, 0, declared, Crc32(real)},
+                      {"deflated.bin", DeflateRaw(real), 8, false, 0, declared, Crc32(real)}});
+    UnZipMBS zip(*file);
+    zip.GoToFirstFile();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(zip.Lasterror, 0);
+        EXPECT_EQ(zip.FileInfo()->UncompressedSize, declared);
+        zip.OpenCurrentFile();
+        auto data = zip.ReadCurrentFile(declared + 5000000);
+        ASSERT_TRUE(data.has_value());
+        EXPECT_EQ(zip.Lasterror, 0);
+        EXPECT_EQ(*data, real);
+        EXPECT_LT(data->capacity(), std::size_t{1} << 20);
+        EXPECT_EQ(zip.ReadCurrentFile(declared), std::nullopt);
+        zip.CloseCurrentFile();
+        zip.GoToNextFile();
+    }
+    EXPECT_EQ(zip.Lasterror, -100);
+}
+
+TEST_F(UnZipTest, ZipBombIsLimitedByTheAskedCount)
+{
+    const std::string zeros(64u << 20, '\0');
+    auto file = Make({{"bomb.bin", zeros, 8}});
+    EXPECT_LT(file->Length(), 1u << 20);
+    UnZipMBS zip(*file);
+    zip.GoToFirstFile();
+    zip.OpenCurrentFile();
+    const std::uint64_t n = 1u << 20;
+    auto first = zip.ReadCurrentFile(n);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->size(), n);
+    EXPECT_LE(first->capacity(), 2 * n);
+    EXPECT_EQ(*first, zeros.substr(0, n));
+    // The next call goes on where the first stopped.
+    auto rest = zip.ReadCurrentFile(UINT64_MAX);
+    ASSERT_TRUE(rest.has_value());
+    EXPECT_EQ(rest->size(), zeros.size() - n);
+    EXPECT_EQ(rest->find_first_not_of('\0'), std::string::npos);
+    zip.CloseCurrentFile();
+    EXPECT_EQ(zip.Lasterror, 0);
+}
+
+TEST_F(UnZipTest, SmallReadsConcatenateToTheEntry)
+{
+    const std::string data = Pattern(100000, 5);
+    auto file = Make({{"d.bin", data, 8}});
+    UnZipMBS zip(*file);
+    zip.GoToFirstFile();
+    zip.OpenCurrentFile();
+    std::string joined;
+    while (auto part = zip.ReadCurrentFile(777)) {
+        EXPECT_LE(part->size(), 777u);
+        EXPECT_EQ(zip.Lasterror, 0);
+        joined += *part;
+    }
+    EXPECT_EQ(zip.Lasterror, 0);
+    EXPECT_EQ(joined, data);
+    EXPECT_EQ(zip.ReadCurrentFile(0), std::nullopt);
+    zip.CloseCurrentFile();
+    EXPECT_EQ(zip.Lasterror, 0);
+}
+
+TEST_F(UnZipTest, CrcMismatchIsReportedOnClose)
+{
+    const std::string data = Pattern(20000, 6);
+    auto file = Make({{"stored.bin", data, 0, false, 0, data.size(), Crc32(data) ^ 1},
+                      {"deflated.bin", DeflateRaw(data), 8, false, 0, data.size(), Crc32(data) ^ 1}});
+    UnZipMBS zip(*file);
+    auto walked = WalkAll(zip);
+    ASSERT_EQ(walked.size(), 2u);
+    for (const auto& w : walked) {
+        EXPECT_EQ(w.data, data) << w.name;
+        EXPECT_EQ(w.closeError, -105) << w.name;
+    }
+    // A partial read has nothing to check yet.
+    zip.GoToFirstFile();
+    zip.OpenCurrentFile();
+    EXPECT_TRUE(zip.ReadCurrentFile(100).has_value());
+    zip.CloseCurrentFile();
+    EXPECT_EQ(zip.Lasterror, 0);
+}
+
+TEST_F(UnZipTest, ReadWithoutOpenOrAfterCloseGivesNothing)
+{
+    auto file = Make({{"a.txt", "abc"}});
+    UnZipMBS zip(*file);
+    zip.GoToFirstFile();
+    EXPECT_EQ(zip.ReadCurrentFile(10), std::nullopt);
+    EXPECT_NE(zip.Lasterror, 0);
+    zip.OpenCurrentFile();
+    zip.CloseCurrentFile();
+    EXPECT_EQ(zip.ReadCurrentFile(10), std::nullopt);
+    EXPECT_NE(zip.Lasterror, 0);
+    zip.CloseCurrentFile();
+    EXPECT_NE(zip.Lasterror, 0);
+}
+
+// Overwrites bytes of the archive at the first place where `find` occurs.
+void Patch(const FolderItem& file, const std::string& find, const std::string& with, std::size_t skip = 0)
+{
+    std::string bytes = *file.ReadAll();
+    const std::size_t at = bytes.find(find);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + skip, with.size(), with);
+    ASSERT_TRUE(file.WriteAll(bytes));
+}
+
+TEST_F(UnZipTest, DamagedLocalHeaderFailsTheReadNotTheOpen)
+{
+    auto file = Make({{"a.txt", "abc"}, {"b.txt", "bcd"}});
+    Patch(*file, std::string("PK\x03\x04", 4), "XX");
+    UnZipMBS zip(*file);
+    zip.GoToFirstFile();
+    ASSERT_EQ(zip.Lasterror, 0);
+    zip.OpenCurrentFile();
+    EXPECT_EQ(zip.Lasterror, 0);  // left as the step set it
+    EXPECT_EQ(zip.ReadCurrentFile(100), std::nullopt);
+    EXPECT_EQ(zip.Lasterror, -103);
+    zip.CloseCurrentFile();
+    zip.GoToNextFile();
+    ASSERT_EQ(zip.Lasterror, 0);
+    zip.OpenCurrentFile();
+    EXPECT_EQ(zip.ReadCurrentFile(100), "bcd");
+}
+
+TEST_F(UnZipTest, DamagedDeflateDataGivesNothing)
+{
+    const std::string data = Pattern(50000, 7);
+    std::string packed = DeflateRaw(std::string(50000, 'q'));
+    packed[packed.size() / 2] ^= 0x5a;
+    packed[0] = static_cast<char>(0xff);  // reserved block type
+    auto file = Make({{"bad.bin", packed, 8, false, 0, 50000, Crc32(data)}});
+    UnZipMBS zip(*file);
+    zip.GoToFirstFile();
+    zip.OpenCurrentFile();
+    EXPECT_EQ(zip.ReadCurrentFile(100000), std::nullopt);
+    EXPECT_LT(zip.Lasterror, 0);
+}
+
+TEST_F(UnZipTest, BadDirectoryEntryEndsTheWalk)
+{
+    auto file = Make({{"a.txt", "abc"}, {"b.txt", "bcd"}, {"c.txt", "cde"}});
+    // Break the second directory record's signature.
+    std::string bytes = *file->ReadAll();
+    const std::size_t first = bytes.find(std::string("PK\x01\x02", 4));
+    const std::size_t second = bytes.find(std::string("PK\x01\x02", 4), first + 4);
+    ASSERT_NE(second, std::string::npos);
+    bytes[second + 2] = 9;
+    ASSERT_TRUE(file->WriteAll(bytes));
+    UnZipMBS zip(*file);
+    auto walked = WalkAll(zip);
+    ASSERT_EQ(walked.size(), 1u);
+    EXPECT_EQ(walked[0].data, "abc");
+    EXPECT_EQ(zip.Lasterror, -103);
+    zip.GoToNextFile();
+    EXPECT_EQ(zip.Lasterror, -100);
+}
+
+TEST(ZipEndRecordTest, Locate)
+{
+    const std::string rec("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20);
+    auto withLen = [&](int len) { return rec + static_cast<char>(len & 0xff) + static_cast<char>(len >> 8); };
+    struct Case {
+        std::string tail;
+        bool complete;
+        std::string comment;
+    };
+    const std::vector<Case> cases = {
+        {"", false, ""},
+        {"no record here at all, just bytes", false, ""},
+        {withLen(0), true, ""},
+        {"junk" + withLen(5) + "hello", true, "hello"},
+        {withLen(300) + "short", true, "short"},  // stated length past the end
+        {withLen(0).substr(0, 21), false, ""},    // record cut short
+        {withLen(0).substr(0, 4), false, ""},
+        {"PK\x05", false, ""},
+        // A record-like run inside the comment: the last one counts, as in minizip.
+        {withLen(27) + withLen(5) + "inner", true, "inner"},
+        {withLen(9) + rec.substr(0, 8), false, ""},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto found = ZipEndRecord::Locate(cases[i].tail);
+        EXPECT_EQ(found.complete, cases[i].complete) << i;
+        EXPECT_EQ(found.comment, cases[i].comment) << i;
+    }
+}
+
+}  // namespace
