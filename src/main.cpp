@@ -1,6 +1,7 @@
-#include <QApplication>
+#include "app/Startup.h"
 
+// The main window registers itself with App::SetMainWindowFactory here once it
+// exists; until then packages have no window to open in.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    return _Main(argc, argv);
 }

@@ -1,0 +1,225 @@
+#include "app/App.h"
+
+#include "app/AboutWindow.h"
+#include "app/ExceptionTrap.h"
+#include "app/FileTypes1.h"
+#include "app/Localize.h"
+#include "app/MenuDispatch.h"
+#include "app/MenuItems.h"
+#include "kit/MyGlobal.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+App::MainWindowFactory& Factory() {
+    static App::MainWindowFactory f;
+    return f;
+}
+
+FolderItemPtr ItemForPath(const QString& path) {
+    return FolderItem::At(std::filesystem::path(QFile::encodeName(path).toStdString()));
+}
+
+QString PathOf(const FolderItemPtr& item) {
+    return QFile::decodeName(QByteArray::fromStdString(item->NativePath()));
+}
+
+// Counts an opening under way, so that the quit check waits for its window.
+class OpeningGuard {
+public:
+    explicit OpeningGuard(int& n) : mN(n) { ++mN; }
+    ~OpeningGuard() { --mN; }
+    OpeningGuard(const OpeningGuard&) = delete;
+    OpeningGuard& operator=(const OpeningGuard&) = delete;
+
+private:
+    int& mN;
+};
+
+}  // namespace
+
+App::App(int& argc, char** argv) : QApplication(argc, argv) {
+    // Quitting follows the main windows (QuitIfNoMainWindow), not every window:
+    // the open dialog closing before its package's window opens must not quit.
+    setQuitOnLastWindowClosed(false);
+    MenuDispatch::SetApplicationOwner(this);
+    MenuDispatch::SetWindowGoneCallback([this] {
+        QMetaObject::invokeMethod(this, [this] { QuitIfNoMainWindow(); }, Qt::QueuedConnection);
+    });
+    connect(this, &QGuiApplication::lastWindowClosed, this, [this] { QuitIfNoMainWindow(); },
+            Qt::QueuedConnection);
+}
+
+App::~App() {
+    MenuDispatch::SetWindowGoneCallback(nullptr);
+    if (MenuDispatch::ApplicationOwner() == this) MenuDispatch::SetApplicationOwner(nullptr);
+}
+
+App* App::Instance() {
+    return qobject_cast<App*>(QCoreApplication::instance());
+}
+
+void App::Event_Open() {
+    MyGlobal::Initilize();
+}
+
+void App::Event_EnableMenuItems() {
+    ::AboutBrisquel()->setEnabled(true);
+    ::FileOpen()->setEnabled(true);
+}
+
+void App::Event_NewDocument() {
+    DoOpenFile(nullptr);
+}
+
+void App::Event_OpenDocument(const FolderItemPtr& item) {
+    if (!item) return;
+    // A link to a folder is a folder here too.
+    std::error_code ec;
+    if (item->IsFolder() || std::filesystem::is_directory(item->Path(), ec)) return;
+    DoOpenFile(item);
+}
+
+bool App::_FileOpen_Action() {
+    DoOpenFile(nullptr);
+    return true;
+}
+
+bool App::_AboutBrisquel_Action() {
+    if (mAboutBoxShower) {
+        mAboutBoxShower();
+        return true;
+    }
+    AboutWindow* about = AboutWindow::Instance();
+    about->exec();
+    // A later About command makes a new window.
+    delete about;
+    return true;
+}
+
+void App::DoOpenFile(const FolderItemPtr& item) {
+    OpeningGuard opening(mOpening);
+    FolderItemPtr file = item;
+    if (!file) {
+        const FolderItemPtr music = mMusicFolder ? mMusicFolder() : DefaultMusicFolder();
+        const QString start = DialogFolderPath(OpenDialogStartFolder(music));
+        const QString title = Localize::kSelectazipipafile();
+        file = mOpenDialog ? mOpenDialog(title, start, FileTypes1::Zipipa())
+                           : ShowOpenDialog(title, start, FileTypes1::Zipipa());
+        if (!file) return;
+    }
+    if (!Factory()) {
+        std::fprintf(stderr, "Brisquel: no main window to open %s in\n", file->NativePath().c_str());
+        return;
+    }
+    Factory()(file);
+}
+
+void App::DeliverLaunchEvents(const QStringList& documents) {
+    {
+        OpeningGuard opening(mOpening);
+        ExceptionTrap::Run("Open event", [this] { Event_Open(); });
+        if (documents.isEmpty()) {
+            ExceptionTrap::Run("NewDocument event", [this] { Event_NewDocument(); });
+        } else {
+            for (const QString& path : documents) {
+                const FolderItemPtr item = ItemForPath(path);
+                ExceptionTrap::Run("OpenDocument event", [this, &item] { Event_OpenDocument(item); });
+            }
+        }
+        mLaunched = true;
+    }
+    QuitIfNoMainWindow();
+}
+
+QStringList App::DocumentArguments(const QStringList& arguments) {
+    QStringList documents;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].isEmpty()) documents << QFileInfo(arguments[i]).absoluteFilePath();
+    }
+    return documents;
+}
+
+FolderItemPtr App::OpenDialogStartFolder(const FolderItemPtr& musicFolder) {
+    if (!musicFolder) return nullptr;
+    const FolderItemPtr iTunes = musicFolder->Child("iTunes");
+    const FolderItemPtr candidate = iTunes->Child("Mobile Applications");
+    if (candidate->Exists()) return candidate;
+    const FolderItemPtr media = iTunes->Child("iTunes Media");
+    if (media->Exists()) return media->Child("Mobile Applications");
+    return media;
+}
+
+QString App::DialogFolderPath(const FolderItemPtr& candidate) {
+    for (FolderItemPtr f = candidate; f; f = f->Parent()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(f->Path(), ec)) return PathOf(f);
+        if (f->Path() == f->Path().root_path() || f->Path().empty()) break;
+    }
+    return QDir::homePath();
+}
+
+FolderItemPtr App::DefaultMusicFolder() {
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (music.isEmpty()) return nullptr;
+    return ItemForPath(music);
+}
+
+void App::SetMainWindowFactory(MainWindowFactory factory) {
+    Factory() = std::move(factory);
+}
+
+void App::SetOpenDialog(OpenDialog dialog) {
+    mOpenDialog = std::move(dialog);
+}
+
+void App::SetMusicFolderLookup(FolderLookup lookup) {
+    mMusicFolder = std::move(lookup);
+}
+
+void App::SetAboutBoxShower(std::function<void()> shower) {
+    mAboutBoxShower = std::move(shower);
+}
+
+void App::SetQuitAction(std::function<void()> quit) {
+    mQuitAction = std::move(quit);
+}
+
+void App::QuitIfNoMainWindow() {
+    if (!mLaunched || mOpening > 0 || mQuitRequested) return;
+    if (MenuDispatch::VisibleWindowCount() > 0) return;
+    mQuitRequested = true;
+    if (mQuitAction) mQuitAction();
+    else QCoreApplication::quit();
+}
+
+FolderItemPtr App::ShowOpenDialog(const QString& title, const QString& startFolder, const FileType& filter) {
+    // A new dialog every time: no folder is remembered.
+    QFileDialog dialog(nullptr, title, startFolder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(filter.NameFilter());
+    if (dialog.exec() != QDialog::Accepted) return nullptr;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return nullptr;
+    return ItemForPath(chosen.first());
+}
+
+bool App::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ExceptionTrap::ReportCurrent("event handling");
+        return false;
+    }
+}

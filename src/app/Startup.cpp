@@ -1,0 +1,69 @@
+#include "app/Startup.h"
+
+#include "app/App.h"
+#include "app/ExceptionTrap.h"
+#include "app/FileTypes1.h"
+#include "app/MenuBar1.h"
+#include "app/Translations.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<App>& TheApp() {
+    static std::unique_ptr<App> app;
+    return app;
+}
+
+}  // namespace
+
+int _Main(int& argc, char** argv) {
+    int status = 1;
+    ExceptionTrap::Run("start-up", [&] {
+        _Startup(argc, argv);
+        App* app = App::Instance();
+        const QStringList documents = App::DocumentArguments(app->arguments());
+        // Delivered from inside the event loop, so that a quit they ask for ends it.
+        QTimer::singleShot(0, app, [app, documents] { app->DeliverLaunchEvents(documents); });
+        status = app->exec();
+    });
+    _ReleaseModuleObjects();
+    return status;
+}
+
+void _Startup(int& argc, char** argv) {
+    // The kit's functions are linked in; nothing to bind at run time.
+    _InitFileTypes();
+    _NewAppInstance(argc, argv);
+    _ApplicationAddMenuHandlers();
+}
+
+void _InitFileTypes() {
+    FileTypes1::_Initialize();
+}
+
+void _NewAppInstance(int& argc, char** argv) {
+    TheApp() = std::make_unique<App>(argc, argv);
+    App* app = TheApp().get();
+    QCoreApplication::setApplicationName(QStringLiteral("Brisquel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRISQUEL_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("brisquel"));
+    // Before the menu bar: its texts are looked up once, as it is built.
+    Translations::Install(Translations::Folder());
+    app->SetMenuBar(MenuBar1::Instance());
+}
+
+void _ApplicationAddMenuHandlers() {
+    App* app = App::Instance();
+    app->AddMenuHandler(QStringLiteral("FileOpen"), [app] { return app->_FileOpen_Action(); });
+    app->AddMenuHandler(QStringLiteral("AboutBrisquel"), [app] { return app->_AboutBrisquel_Action(); });
+}
+
+void _ReleaseModuleObjects() {
+    MenuBar1::Release();
+    FileTypes1::Release();
+    Translations::Uninstall();
+    TheApp().reset();
+}

@@ -1,0 +1,16 @@
+// The program's start-up, in order: file types, the application object with
+// its menu bar, the application's menu handlers, then the event loop, whose
+// first events are the launch events (App::DeliverLaunchEvents).
+#pragma once
+
+// Runs the program; returns the event loop's exit status.
+int _Main(int& argc, char** argv);
+
+void _Startup(int& argc, char** argv);
+void _InitFileTypes();
+// Creates the App (the QApplication), installs the user's translation table
+// and gives the App the MenuBar1, which is built here.
+void _NewAppInstance(int& argc, char** argv);
+void _ApplicationAddMenuHandlers();
+// Releases the menu bar, the file types and the App.
+void _ReleaseModuleObjects();
