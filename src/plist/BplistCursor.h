@@ -1,0 +1,39 @@
+// Bounded reads over the bytes of a binary property list. A read at or past
+// the end yields 0 (or fewer bytes) and consumes nothing; nothing is ever read
+// outside the data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class BplistCursor {
+public:
+    explicit BplistCursor(std::string_view data = {}) : mData(data) {}
+
+    std::string_view Rest() const { return mData; }
+    std::size_t Remaining() const { return mData.size(); }
+
+    std::uint8_t Peek() const { return mData.empty() ? 0 : static_cast<std::uint8_t>(mData[0]); }
+    std::uint8_t Next();
+    void Skip(std::uint64_t n);
+    // The next n bytes, fewer when the data ends; consumed.
+    std::string_view Take(std::uint64_t n);
+    // Big-endian unsigned integer of n bytes accumulated as value * 256 + byte
+    // in 64-bit arithmetic (so only the last eight bytes count).
+    std::uint64_t BigEndian(std::uint64_t n);
+
+    // The count rule: a marker byte, then 0x10 one byte, 0x11 two bytes,
+    // 0x12 four bytes; any other marker gives 0 with nothing more consumed.
+    std::uint64_t CountRule();
+    // Integer payload of 2^nibble bytes.
+    std::uint64_t Integer(std::uint8_t nibble) { return BigEndian(std::uint64_t{1} << (nibble & 0x0F)); }
+    // Real payload: nibble 2 a single, 3 a double; otherwise 0.0, nothing consumed.
+    double Real(std::uint8_t nibble);
+    // Date payload of n bytes (8) as date text; empty text and nothing
+    // consumed when the bytes are missing or give no date.
+    std::string Date(std::uint64_t n);
+
+private:
+    std::string_view mData;
+};
