@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "../kit/TestMedia.h"
+#include "UiTestApp.h"
+#include "platform/PrivateTemp.h"
+#include "ui/MoviePlayer.h"
+
+namespace {
+
+class MoviePlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UiTestApp();
+        sDir = PrivateTemp::MakeUniqueFolder("player-test");
+        ASSERT_TRUE(sDir);
+        std::string error;
+        // 64 x 48 mpeg4 with two seconds of sound, and the same size in mjpeg.
+        ASSERT_TRUE(WriteTestMedia(sDir->Child("movie.mp4")->NativePath(),
+                                   {"mp4", "aac", "mpeg4", 64, 48, 10, 1.0, 44100, 1}, &error)) << error;
+        ASSERT_TRUE(WriteTestMedia(sDir->Child("clip.avi")->NativePath(),
+                                   {"avi", "", "mjpeg", 80, 60, 5, 0, 44100, 1}, &error)) << error;
+        ASSERT_TRUE(WriteTestMedia(sDir->Child("sound.wav")->NativePath(),
+                                   {"wav", "pcm_s16le", "", 64, 48, 0, 0.6, 44100, 1}, &error)) << error;
+        ASSERT_TRUE(WriteTestMedia(sDir->Child("sound.caf")->NativePath(),
+                                   {"caf", "pcm_s16be", "", 64, 48, 0, 0.5, 22050, 2}, &error)) << error;
+        ASSERT_TRUE(sDir->Child("junk.mp4")->WriteAll(std::string(3000, '\x01')));
+    }
+    static void TearDownTestSuite() {
+        if (sDir) sDir->DeleteTree();
+    }
+    static FolderItemPtr File(const char* name) { return sDir->Child(name); }
+
+    static FolderItemPtr sDir;
+};
+
+FolderItemPtr MoviePlayerTest::sDir;
+
+TEST_F(MoviePlayerTest, MovieReportsItsNaturalSizeAndSizesItself) {
+    MoviePlayer player;
+    player.resize(368, 520);
+    ASSERT_TRUE(player.Load(*File("movie.mp4")));
+    EXPECT_TRUE(player.HasMovie());
+    EXPECT_EQ(player.NaturalWidth(), 64);
+    EXPECT_EQ(player.NaturalHeight(), 48);
+    EXPECT_EQ(player.size(), QSize(64, 48 + MoviePlayer::kControllerHeight));
+
+    ASSERT_TRUE(player.Load(*File("clip.avi")));
+    EXPECT_EQ(player.NaturalWidth(), 80);
+    EXPECT_EQ(player.NaturalHeight(), 60);
+    EXPECT_EQ(player.size(), QSize(80, 60 + MoviePlayer::kControllerHeight));
+}
+
+TEST_F(MoviePlayerTest, SoundHasNoPictureSize) {
+    for (const char* name : {"sound.wav", "sound.caf"}) {
+        SCOPED_TRACE(name);
+        MoviePlayer player;
+        player.resize(368, 520);
+        ASSERT_TRUE(player.Load(*File(name)));
+        EXPECT_TRUE(player.HasMovie());
+        EXPECT_EQ(player.NaturalWidth(), 0);
+        EXPECT_EQ(player.NaturalHeight(), 0);
+        EXPECT_EQ(player.size(), QSize(368, MoviePlayer::kControllerHeight));
+    }
+}
+
+TEST_F(MoviePlayerTest, DoesNotPlayByItself) {
+    MoviePlayer player;
+    ASSERT_TRUE(player.Load(*File("movie.mp4")));
+    EXPECT_FALSE(player.IsPlaying());
+    Pump(400);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_LT(player.Position(), 0.05);
+}
+
+TEST_F(MoviePlayerTest, PlayThenStop) {
+    MoviePlayer player;
+    ASSERT_TRUE(player.Load(*File("movie.mp4")));
+    player.Play();
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_TRUE(WaitFor([&] { return player.Position() > 0.1; }));
+    player.Stop();
+    EXPECT_FALSE(player.IsPlaying());
+    Pump(100);
+    const double stoppedAt = player.Position();
+    Pump(300);
+    EXPECT_DOUBLE_EQ(player.Position(), stoppedAt);
+    EXPECT_FALSE(player.IsPlaying());
+}
+
+TEST_F(MoviePlayerTest, StopsAtTheEndAndDoesNotLoop) {
+    MoviePlayer player;
+    ASSERT_TRUE(player.Load(*File("sound.wav")));
+    bool ended = false;
+    QObject::connect(&player, &MoviePlayer::MovieEnded, [&] { ended = true; });
+    player.Play();
+    ASSERT_TRUE(WaitFor([&] { return ended; }, 8000));
+    EXPECT_FALSE(player.IsPlaying());
+    const double endPos = player.Position();
+    EXPECT_GT(endPos, 0.4);
+    Pump(400);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_DOUBLE_EQ(player.Position(), endPos);
+
+    // Playing again starts from the beginning.
+    player.Play();
+    EXPECT_TRUE(WaitFor([&] { return player.Position() < endPos; }));
+    player.Stop();
+}
+
+TEST_F(MoviePlayerTest, FilesThatCannotPlayLeaveNoMovie) {
+    MoviePlayer player;
+    ASSERT_TRUE(player.Load(*File("movie.mp4")));
+    for (const char* name : {"missing.mp4", "junk.mp4"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(player.Load(*File(name)));
+        EXPECT_FALSE(player.HasMovie());
+        EXPECT_EQ(player.NaturalWidth(), 0);
+        EXPECT_EQ(player.NaturalHeight(), 0);
+        player.Play();
+        EXPECT_FALSE(player.IsPlaying());
+    }
+    // The player recovers for the next good file.
+    EXPECT_TRUE(player.Load(*File("movie.mp4")));
+    EXPECT_EQ(player.NaturalWidth(), 64);
+}
+
+TEST_F(MoviePlayerTest, ClearTakesTheMovieAway) {
+    MoviePlayer player;
+    ASSERT_TRUE(player.Load(*File("movie.mp4")));
+    player.Play();
+    player.Clear();
+    EXPECT_FALSE(player.HasMovie());
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(player.NaturalWidth(), 0);
+}
+
+TEST_F(MoviePlayerTest, RendersTheMoviesPicture) {
+    MoviePlayer player;
+    player.show();
+    ASSERT_TRUE(player.Load(*File("movie.mp4")));
+    ASSERT_TRUE(WaitFor([&] { return !player.Frame().isNull(); }));
+    const QImage frame = player.Frame();
+    EXPECT_EQ(frame.size(), QSize(64, 48));
+    // The generated picture is a gradient: not one flat colour.
+    EXPECT_NE(frame.pixel(2, 2), frame.pixel(60, 40));
+    QImage shown = player.grab().toImage();
+    EXPECT_EQ(shown.size(), player.size());
+}
+
+}  // namespace
