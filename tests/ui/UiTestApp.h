@@ -11,8 +11,10 @@ inline QApplication& UiTestApp() {
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing it down among the other exit-time statics
+    // crashes inside Qt.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
