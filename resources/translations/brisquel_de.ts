@@ -5,157 +5,157 @@
     <name>Localize</name>
     <message>
         <source>Localize.kOpenT</source>
-        <comment>Open...</comment>
+        <extracomment>Open...</extracomment>
         <translation>Öffnen...</translation>
     </message>
     <message>
         <source>Localize.kFile</source>
-        <comment>File</comment>
+        <extracomment>File</extracomment>
         <translation>Datei</translation>
     </message>
     <message>
         <source>Localize.kClose</source>
-        <comment>Close</comment>
+        <extracomment>Close</extracomment>
         <translation>Schließen</translation>
     </message>
     <message>
         <source>Localize.kEdit</source>
-        <comment>Edit</comment>
+        <extracomment>Edit</extracomment>
         <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Localize.kAboutBrisquel</source>
-        <comment>About Brisquel...</comment>
+        <extracomment>About Brisquel...</extracomment>
         <translation>Über Brisquel...</translation>
     </message>
     <message>
         <source>Localize.kUndo</source>
-        <comment>Undo</comment>
+        <extracomment>Undo</extracomment>
         <translation>Rückgängig</translation>
     </message>
     <message>
         <source>Localize.kCut</source>
-        <comment>Cut</comment>
+        <extracomment>Cut</extracomment>
         <translation>Ausschneiden</translation>
     </message>
     <message>
         <source>Localize.kCopy</source>
-        <comment>Copy</comment>
+        <extracomment>Copy</extracomment>
         <translation>Kopieren</translation>
     </message>
     <message>
         <source>Localize.kClear</source>
-        <comment>Clear</comment>
+        <extracomment>Clear</extracomment>
         <translation>Löschen</translation>
     </message>
     <message>
         <source>Localize.kSelectAll</source>
-        <comment>Select All</comment>
+        <extracomment>Select All</extracomment>
         <translation>Alles auswählen</translation>
     </message>
     <message>
         <source>Localize.kPaste</source>
-        <comment>Paste</comment>
+        <extracomment>Paste</extracomment>
         <translation>Einfügen</translation>
     </message>
     <message>
         <source>Localize.kExportOne</source>
-        <comment>Export One...</comment>
+        <extracomment>Export One...</extracomment>
         <translation>Eins exportieren...</translation>
     </message>
     <message>
         <source>Localize.kExportAll</source>
-        <comment>Export All...</comment>
+        <extracomment>Export All...</extracomment>
         <translation>Alle exportieren...</translation>
     </message>
     <message>
         <source>Localize.kExportChecked</source>
-        <comment>Export Checked...</comment>
+        <extracomment>Export Checked...</extracomment>
         <translation>Markierte exportieren...</translation>
     </message>
     <message>
         <source>Localize.kExportSelected</source>
-        <comment>Export Selected...</comment>
+        <extracomment>Export Selected...</extracomment>
         <translation>Ausgewählte exportieren...</translation>
     </message>
     <message>
         <source>Localize.kExportSelectedasm4a</source>
-        <comment>Export Selected as m4a...</comment>
+        <extracomment>Export Selected as m4a...</extracomment>
         <translation>Ausgewählte als m4a exportieren...</translation>
     </message>
     <message>
         <source>Localize.kExportingT</source>
-        <comment>Exporting...</comment>
+        <extracomment>Exporting...</extracomment>
         <translation>Exportieren...</translation>
     </message>
     <message>
         <source>Localize.kFileName</source>
-        <comment>File name</comment>
+        <extracomment>File name</extracomment>
         <translation>Dateiname</translation>
     </message>
     <message>
         <source>Localize.kExt</source>
-        <comment>Ext.</comment>
+        <extracomment>Ext.</extracomment>
         <translation>Erw.</translation>
     </message>
     <message>
         <source>Localize.kUnzipSize</source>
-        <comment>Unzip Size</comment>
+        <extracomment>Unzip Size</extracomment>
         <translation>Entpackt</translation>
     </message>
     <message>
         <source>Localize.kZipSize</source>
-        <comment>Zip Size</comment>
+        <extracomment>Zip Size</extracomment>
         <translation>Gepackt</translation>
     </message>
     <message>
         <source>Localize.kPreview</source>
-        <comment>Preview</comment>
+        <extracomment>Preview</extracomment>
         <translation>Vorschau</translation>
     </message>
     <message>
         <source>Localize.kImage</source>
-        <comment>Image</comment>
+        <extracomment>Image</extracomment>
         <translation>Bild</translation>
     </message>
     <message>
         <source>Localize.kMask</source>
-        <comment>Mask</comment>
+        <extracomment>Mask</extracomment>
         <translation>Maske</translation>
     </message>
     <message>
         <source>Localize.kChecker</source>
-        <comment>Checker</comment>
+        <extracomment>Checker</extracomment>
         <translation>Schachbrett</translation>
     </message>
     <message>
         <source>Localize.kBlank</source>
-        <comment>Blank</comment>
+        <extracomment>Blank</extracomment>
         <translation>Leer</translation>
     </message>
     <message>
         <source>Localize.kColorT</source>
-        <comment>Color...</comment>
+        <extracomment>Color...</extracomment>
         <translation>Farbe...</translation>
     </message>
     <message>
         <source>Localize.kSelectBackgroundcolor</source>
-        <comment>Select Background color...</comment>
+        <extracomment>Select Background color...</extracomment>
         <translation>Hintergrundfarbe wählen...</translation>
     </message>
     <message>
         <source>Localize.kSelectazipipafile</source>
-        <comment>Select a zip/ipa file</comment>
+        <extracomment>Select a zip/ipa file</extracomment>
         <translation>Eine zip/ipa-Datei wählen</translation>
     </message>
     <message>
         <source>Localize.kUpPar</source>
-        <comment>Up %</comment>
+        <extracomment>Up %</extracomment>
         <translation>Vergrößern %</translation>
     </message>
     <message>
         <source>Localize.kDownPar</source>
-        <comment>Down %</comment>
+        <extracomment>Down %</extracomment>
         <translation>Verkleinern %</translation>
     </message>
 </context>
@@ -163,12 +163,12 @@
     <name>PicCC</name>
     <message>
         <source>PicCC.kZoomIn</source>
-        <comment>Zoom In</comment>
+        <extracomment>Zoom In</extracomment>
         <translation>Vergrößern</translation>
     </message>
     <message>
         <source>PicCC.kZoomOut</source>
-        <comment>Zoom Out</comment>
+        <extracomment>Zoom Out</extracomment>
         <translation>Verkleinern</translation>
     </message>
 </context>

@@ -1,11 +1,7 @@
 #include "app/AboutWindow.h"
 
 #include "app/AboutIconCanvas.h"
-#if __has_include("package/AppPictures.h")
 #include "package/AppPictures.h"
-#else
-static PicturePtr icn_Brisquel_128() { return nullptr; }  // TEMP
-#endif
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -196,9 +196,8 @@ void App::SetQuitAction(std::function<void()> quit) {
 }
 
 void App::QuitIfNoMainWindow() {
-    if (!mLaunched || mOpening > 0 || mQuitRequested) return;
+    if (!mLaunched || mOpening > 0) return;
     if (MenuDispatch::VisibleWindowCount() > 0) return;
-    mQuitRequested = true;
     if (mQuitAction) mQuitAction();
     else QCoreApplication::quit();
 }

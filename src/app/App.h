@@ -80,7 +80,6 @@ public:
 
     // Quits when no main window is on screen and no opening is under way.
     void QuitIfNoMainWindow();
-    bool QuitRequested() const { return mQuitRequested; }
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -94,5 +93,4 @@ private:
     std::function<void()> mQuitAction;
     int mOpening = 0;
     bool mLaunched = false;
-    bool mQuitRequested = false;
 };

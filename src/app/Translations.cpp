@@ -1,8 +1,9 @@
 #include "app/Translations.h"
 
+#include "package/AppPictures.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QTranslator>
 
 #include <map>
@@ -27,18 +28,28 @@ QString Translate(const QTranslator& t, const QString& key, const QString& engli
     return found.isEmpty() ? englishDefault : found;
 }
 
+QString& Override() {
+    static QString folder;
+    return folder;
+}
+
+std::map<QString, std::unique_ptr<QTranslator>>& Cache() {
+    static std::map<QString, std::unique_ptr<QTranslator>> cache;
+    return cache;
+}
+
 }  // namespace
 
+void SetFolder(const QString& folder) {
+    Override() = folder;
+    Cache().clear();
+}
+
 QString Folder() {
-#ifdef BRISQUEL_RESOURCE_BUILD_DIR
-    const QString built = QStringLiteral(BRISQUEL_RESOURCE_BUILD_DIR "/translations");
-    if (QFileInfo(built).isDir()) return built;
-#endif
-#ifdef BRISQUEL_RESOURCE_INSTALL_DIR
-    return QStringLiteral(BRISQUEL_RESOURCE_INSTALL_DIR "/translations");
-#else
-    return QString();
-#endif
+    if (!Override().isEmpty()) return Override();
+    const FolderItemPtr resources = ResourcesFolder();
+    if (!resources) return QString();
+    return QFile::decodeName(QByteArray::fromStdString(resources->NativePath())) + QStringLiteral("/translations");
 }
 
 bool Install(const QString& folder, const QLocale& locale) {
@@ -63,7 +74,7 @@ QString LookupIn(const QString& language, const QString& key, const QString& eng
     for (QChar c : language) {
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'-') return englishDefault;
     }
-    static std::map<QString, std::unique_ptr<QTranslator>> cache;
+    auto& cache = Cache();
     auto it = cache.find(language);
     if (it == cache.end()) {
         auto t = std::make_unique<QTranslator>();

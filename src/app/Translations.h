@@ -9,8 +9,10 @@
 
 namespace Translations {
 
-// The resources' translations folder: the build tree's, else the installed one.
+// The resources' translations folder: the build tree's, else the installed
+// one, unless SetFolder() named another.
 QString Folder();
+void SetFolder(const QString& folder);  // empty: back to the resources'
 
 // Loads the table that suits locale from folder and installs it on the
 // application, replacing the one installed earlier. False (and nothing

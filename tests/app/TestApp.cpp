@@ -1,0 +1,59 @@
+#include "TestApp.h"
+
+#include "app/MenuBar1.h"
+#include "app/Startup.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+App* TestApp() {
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    if (!App::Instance()) {
+        _Startup(argc, argv);
+        App::Instance()->SetQuitAction([] { ++QuitCount(); });
+    }
+    return App::Instance();
+}
+
+int& QuitCount() {
+    static int n = 0;
+    return n;
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void FakeList::Event_EnableMenuItems() {
+    MenuBar1* bar = MenuBar1::Instance();
+    bar->Item(QStringLiteral("FileExport"))->setEnabled(hasCurrentRow);
+    bar->Item(QStringLiteral("FileExportChecked"))->setEnabled(checkedRows >= 2);
+}
+
+FakeWindow::FakeWindow() : MenuWindow(this) {
+    TestApp();
+    setMenuBar(MenuBar1::Instance()->NewMenuBarWidget());
+    list = new FakeList(this);
+    setCentralWidget(list);
+    resize(400, 300);
+    AddMenuHandler(QStringLiteral("FileClose"), [this] {
+        ++closeCalls;
+        return true;
+    });
+    for (const char* name : {"FileExport", "FileExportAll", "FileExportChecked", "FileExportSelected",
+                             "FileExportSelectedasm4a", "EditCopy"}) {
+        list->AddMenuHandler(QString::fromLatin1(name), [] { return true; });
+    }
+}
+
+void FakeWindow::Event_EnableMenuItems() {
+    FileClose()->setEnabled(true);
+}
+
+void FakeWindow::ShowActive() {
+    show();
+    activateWindow();
+    Settle();
+}
