@@ -133,6 +133,8 @@ void UnZipMBS::SetStep(int result)
     mHasCurrent = false;
     mCurrentName.clear();
     mCurrentInfo = {};
+    mCurrentMethod = 0;
+    mCurrentEncrypted = false;
     if (result == UNZ_OK) {
         unz_file_info64 info{};
         result = unzGetCurrentFileInfo64(mZip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0);
@@ -144,6 +146,8 @@ void UnZipMBS::SetStep(int result)
             if (result == UNZ_OK) {
                 mHasCurrent = true;
                 mCurrentName = std::move(name);
+                mCurrentMethod = info.compression_method;
+                mCurrentEncrypted = (info.flag & 1) != 0;
                 mCurrentInfo.CompressedSize = info.compressed_size;
                 mCurrentInfo.UncompressedSize = info.uncompressed_size;
                 mCurrentInfo.Date = UnZipFileInfoMBS::DosDateToLocal(static_cast<std::uint32_t>(info.dosDate));
@@ -211,6 +215,13 @@ void UnZipMBS::OpenCurrentFile()
     DropOpenEntry();
     if (!mHasCurrent)
         return;
+    // minizip built without bzip2 would hand out a bzip2 entry's packed bytes
+    // as its contents, and an encrypted entry's cipher text without a
+    // password: only plain stored and deflated entries can be read.
+    if ((mCurrentMethod != 0 && mCurrentMethod != Z_DEFLATED) || mCurrentEncrypted) {
+        mOpenResult = UNZ_BADZIPFILE;
+        return;
+    }
     mOpenResult = unzOpenCurrentFile(mZip.get());
     mEntryOpen = mOpenResult == UNZ_OK;
     mOpenDeclaredSize = mCurrentInfo.UncompressedSize;

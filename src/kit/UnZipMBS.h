@@ -55,6 +55,8 @@ private:
     bool mHasCurrent = false;
     std::string mCurrentName;
     UnZipFileInfoMBS mCurrentInfo;
+    unsigned long mCurrentMethod = 0;
+    bool mCurrentEncrypted = false;
     bool mEntryOpen = false;
     int mOpenResult;
     std::uint64_t mOpenDeclaredSize = 0;

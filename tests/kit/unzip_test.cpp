@@ -457,3 +457,42 @@ TEST(ZipEndRecordTest, Locate)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UnZipTest, EntriesInMethodsWithoutDecoderGiveNothing)
+{
+    // bzip2 (12): minizip without bzip2 support would hand out the packed bytes as the entry.
+    const std::string packed = "BZh91AY&SY" + std::string(40, 'z');
+    auto file = Make({{"a.bz", packed, 0, false, 0, 5000, 0x12345678u}, {"b.txt", "plain"}});
+    std::string bytes = *file->ReadAll();
+    bytes[bytes.find(std::string("PK\x03\x04", 4)) + 8] = 12;
+    bytes[bytes.find(std::string("PK\x01\x02", 4)) + 10] = 12;
+    ASSERT_TRUE(file->WriteAll(bytes));
+    UnZipMBS zip(*file);
+    auto walked = WalkAll(zip);
+    ASSERT_EQ(walked.size(), 2u);
+    EXPECT_EQ(walked[0].data, std::nullopt);
+    EXPECT_EQ(walked[1].data, "plain");
+    zip.GoToFirstFile();
+    zip.OpenCurrentFile();
+    EXPECT_EQ(zip.ReadCurrentFile(100), std::nullopt);
+    EXPECT_EQ(zip.Lasterror, -103);
+}
+
+TEST_F(UnZipTest, EncryptedEntriesGiveNothing)
+{
+    // Without a password minizip would hand out the cipher text as the entry.
+    auto file = Make({{"secret.txt", std::string(12, 'h') + "cipher", 0}, {"b.txt", "plain"}});
+    std::string bytes = *file->ReadAll();
+    bytes[bytes.find(std::string("PK\x03\x04", 4)) + 6] |= 1;
+    bytes[bytes.find(std::string("PK\x01\x02", 4)) + 8] |= 1;
+    ASSERT_TRUE(file->WriteAll(bytes));
+    UnZipMBS zip(*file);
+    auto walked = WalkAll(zip);
+    ASSERT_EQ(walked.size(), 2u);
+    EXPECT_EQ(walked[0].data, std::nullopt);
+    EXPECT_EQ(walked[1].data, "plain");
+}
+
+}  // namespace
