@@ -6,6 +6,23 @@
 #include <QAction>
 #include <QMenuBar>
 
+#include <gtest/gtest.h>
+
+namespace {
+
+// Ends the App before the program's static objects go, as the program does.
+class AppEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (App::Instance()) _ReleaseModuleObjects();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const gAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+}  // namespace
+
 App* TestApp() {
     static int argc = 1;
     static char name[] = "app_tests";
