@@ -1,0 +1,137 @@
+#include "package/PackageListing.h"
+
+#include "TestZip.h"
+#include "platform/PrivateTemp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScratchDir {
+    FolderItemPtr dir = PrivateTemp::MakeUniqueFolder("listing-test");
+    ~ScratchDir() {
+        if (dir) dir->DeleteTree();
+    }
+    std::filesystem::path operator/(const char* name) const { return dir->Path() / name; }
+};
+
+std::vector<std::string> Paths(const PackageListing& l) {
+    std::vector<std::string> out;
+    for (const auto& e : l.entries) out.push_back(e.storedPath);
+    return out;
+}
+
+}  // namespace
+
+TEST(EntryName, SplitsLastPartAndExtension) {
+    struct Case {
+        const char* path;
+        const char* last;
+        const char* ext;
+        const char* dotted;
+    };
+    const Case cases[] = {
+        {"Payload/App.app/Icon.PNG", "Icon.PNG", "PNG", ".PNG"},
+        {"a/b.c.d", "b.c.d", "d", ".d"},
+        {"Payload/", "", "", ""},
+        {"noext", "noext", "", ""},
+        {"dir/name.", "name.", "", "."},  // an empty extension is still taken
+        {"._Default.png", "._Default.png", "png", ".png"},
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const EntryName n = SplitEntryName(c.path);
+        EXPECT_EQ(n.lastPart, c.last) << c.path;
+        EXPECT_EQ(n.extension, c.ext) << c.path;
+        EXPECT_EQ(n.dotted, c.dotted) << c.path;
+    }
+}
+
+TEST(EntryName, FilterTable) {
+    struct Case {
+        const char* path;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"Payload/A.app/Icon.PNG", true},   {"x.jpg", true},          {"x.TIF", true},
+        {"readme.txt", true},               {"s/tap.caf", true},      {"a.wav", true},
+        {"a.aif", true},                    {"a.avi", true},          {"a.m4a", true},
+        {"a.m4v", true},                    {"a.mp3", true},          {"a.mp4", true},
+        {"photo.jpeg", false},              {"scan.tiff", false},     {"Payload/A.app/A", false},
+        {"iTunesArtwork", true},            {"ITUNESARTWORK", true},  {"Payload/iTunesArtwork", false},
+        {"iTunesMetadata.plist", true},     {"x/iTunesMetadata.plist", false},
+        {"Payload/A.app/Info.plist", true}, {"Payload/A.app/Settings.bundle/INFO.PLIST", true},
+        {"Payload/A.app/Other.plist", false}, {"Payload/", false}, {"name.", false},
+        {"a.b.png", true},                  {"a.png.zip", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsListedEntry(c.path), c.listed) << c.path;
+}
+
+TEST(PackageListing, WalksInArchiveOrderAndReadsWholeEntries) {
+    ScratchDir s;
+    ASSERT_TRUE(s.dir);
+    const std::string big(300000, 'x');
+    ASSERT_TRUE(WriteTestZip(s / "p.ipa",
+                             {{"Payload/", ""},
+                              {"Payload/A.app/Info.plist", "plist"},
+                              {"Payload/A.app/big.txt", big},
+                              {"Payload/A.app/A", "binary"},
+                              {"iTunesArtwork", "jpegbytes", false},
+                              {"iTunesMetadata.plist", "meta"},
+                              {"Payload/A.app/empty.png", ""},
+                              {"itunesartwork", "second"}},
+                             "the comment"));
+    const PackageListing l = ReadPackageListing(FolderItem(s / "p.ipa"));
+    EXPECT_EQ(l.comment, "the comment");
+    EXPECT_EQ(l.count, 8u);
+    EXPECT_EQ(Paths(l), (std::vector<std::string>{"Payload/A.app/Info.plist", "Payload/A.app/big.txt",
+                                                  "iTunesArtwork", "iTunesMetadata.plist",
+                                                  "Payload/A.app/empty.png", "itunesartwork"}));
+    EXPECT_EQ(l.entries[1].bytes, big);
+    EXPECT_TRUE(l.entries[4].opened);
+    EXPECT_TRUE(l.entries[4].bytes.empty());
+    EXPECT_EQ(l.metadataRow, 3);
+    EXPECT_EQ(l.artworkRow, 5);  // a later match replaces an earlier one
+    EXPECT_EQ(l.entries[2].compressedSize, 9u);
+    EXPECT_TRUE(l.entries[2].date.isValid());
+}
+
+TEST(PackageListing, NoArchiveOrTruncatedArchive) {
+    ScratchDir s;
+    ASSERT_TRUE(s.dir);
+    FolderItem junk(s / "junk.ipa");
+    ASSERT_TRUE(junk.WriteAll("this is not a zip archive at all"));
+    const PackageListing none = ReadPackageListing(junk);
+    EXPECT_TRUE(none.entries.empty());
+    EXPECT_EQ(none.count, 0u);
+    EXPECT_EQ(ReadPackageListing(FolderItem(s / "missing.ipa")).entries.size(), 0u);
+
+    ASSERT_TRUE(WriteTestZip(s / "t.ipa", {{"a.txt", std::string(100000, 'a')}, {"b.txt", "b"}}));
+    auto bytes = *FolderItem(s / "t.ipa").ReadAll();
+    FolderItem cut(s / "cut.ipa");
+    ASSERT_TRUE(cut.WriteAll(std::string_view(bytes).substr(0, bytes.size() / 2)));
+    EXPECT_NO_FATAL_FAILURE(ReadPackageListing(cut));
+}
+
+TEST(PackageListing, EntryBytesAreBounded) {
+    ScratchDir s;
+    ASSERT_TRUE(s.dir);
+    ASSERT_TRUE(WriteTestZip(s / "b.ipa", {{"a.txt", std::string(1 << 20, 'a')}}));
+    const PackageListing l = ReadPackageListing(FolderItem(s / "b.ipa"), 1000);
+    ASSERT_EQ(l.entries.size(), 1u);
+    EXPECT_EQ(l.entries[0].bytes.size(), 1000u);
+}
+
+TEST(PackageListing, RealPackagesList) {
+    const std::filesystem::path dir = std::filesystem::path(BRISQUEL_CORPUS_DIR) / "ipa";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "corpus not present";
+    int packages = 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) {
+        const PackageListing l = ReadPackageListing(FolderItem(f.path()));
+        ++packages;
+        EXPECT_FALSE(l.entries.empty()) << f.path();
+        for (const auto& e : l.entries)
+            if (e.name.lastPart == "Info.plist") EXPECT_FALSE(e.bytes.empty()) << f.path() << " " << e.storedPath;
+    }
+    EXPECT_GT(packages, 0);
+}
