@@ -29,7 +29,7 @@ function(brisquel_tests name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE
-    BRISQUEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    BRISQUEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${dir}/data"
     BRISQUEL_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/real"
     BRISQUEL_RESOURCE_BUILD_DIR="${BRISQUEL_RESOURCE_BUILD_DIR}")
   gtest_discover_tests(${name}
