@@ -420,12 +420,12 @@ void MoviePlayer::Draw() {
     if (!mRender) return;
     const QRect area = VideoRect();
     QSize size(std::max(1, area.width()), std::max(1, area.height()));
-    if (mFrame.size() != size) mFrame = QImage(size, QImage::Format_RGB32);
+    if (mFrame.size() != size) mFrame = QImage(size, QImage::Format_RGBX8888);
     if (mFrame.isNull()) return;
     int renderSize[2] = {size.width(), size.height()};
     size_t stride = static_cast<size_t>(mFrame.bytesPerLine());
-    // QImage's RGB32 is 0xffRRGGBB in host order: bytes B, G, R, X on little-endian.
-    char format[] = {'b', 'g', 'r', '0', 0};
+    // RGBX8888 is bytes R, G, B, X in memory whatever the byte order.
+    char format[] = {'r', 'g', 'b', '0', 0};
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, renderSize},
         {MPV_RENDER_PARAM_SW_FORMAT, format},

@@ -143,8 +143,11 @@ TEST_F(MoviePlayerTest, RendersTheMoviesPicture) {
     ASSERT_TRUE(WaitFor([&] { return !player.Frame().isNull(); }));
     const QImage frame = player.Frame();
     EXPECT_EQ(frame.size(), QSize(64, 48));
-    // The generated picture is a gradient: not one flat colour.
-    EXPECT_NE(frame.pixel(2, 2), frame.pixel(60, 40));
+    // The generated picture is a grey gradient, brighter to the right.
+    const QColor left = frame.pixelColor(4, 24), right = frame.pixelColor(56, 24);
+    EXPECT_GT(right.green(), left.green() + 50);
+    EXPECT_NEAR(right.red(), right.green(), 12);
+    EXPECT_NEAR(right.blue(), right.green(), 12);
     QImage shown = player.grab().toImage();
     EXPECT_EQ(shown.size(), player.size());
 }
