@@ -12,6 +12,12 @@ bool SizeAllowed(int w, int h) {
 // Alpha from a grey mask byte: black (0) is opaque.
 inline uchar AlphaOf(uchar grey) { return uchar(255 - grey); }
 
+// c * a / 255 rounded to nearest, without a division.
+inline uint MulDiv255(uint c, uint a) {
+    const uint t = c * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
 }  // namespace
 
 PicturePtr Picture::Create(int width, int height, int depth) {
@@ -164,10 +170,14 @@ QImage Picture::Composite() const {
         for (int x = 0; x < Width(); ++x) {
             const uint a = m ? AlphaOf(m[x]) : 255u;
             const QRgb p = src[x];
-            // Premultiply with rounding: (c * a + 127) / 255.
-            const uint r = (qRed(p) * a + 127) / 255, g = (qGreen(p) * a + 127) / 255,
-                       b = (qBlue(p) * a + 127) / 255;
-            dst[x] = qRgba(int(r), int(g), int(b), int(a));
+            if (a == 255) {
+                dst[x] = p | 0xff000000u;
+            } else if (a == 0) {
+                dst[x] = 0;
+            } else {
+                dst[x] = qRgba(int(MulDiv255(uint(qRed(p)), a)), int(MulDiv255(uint(qGreen(p)), a)),
+                               int(MulDiv255(uint(qBlue(p)), a)), int(a));
+            }
         }
     }
     mComposite = std::move(out);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(Picture, CreateRejectsBadSizes) {
     EXPECT_EQ(Picture::Create(0, 10), nullptr);
     EXPECT_EQ(Picture::Create(10, -1), nullptr);
@@ -70,4 +72,26 @@ TEST(Picture, ScaledDrawIntoGreyTarget) {
     mask->DrawPicture(*src, 0, 0, 4, 4, 0, 0, 1, 1);
     EXPECT_TRUE(mask->IsGrey());
     EXPECT_EQ(mask->Pixel(3, 3), qRgb(0, 0, 0));
+}
+
+TEST(Picture, CompositePremultipliesWithExactRounding) {
+    auto pic = Picture::Create(256, 256);
+    auto mask = Picture::Create(256, 256, 8);
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) {
+            pic->SetPixel(c, a, qRgb(c, 255 - c, c / 2));
+            mask->SetPixel(c, a, qRgb(255 - a, 255 - a, 255 - a));
+        }
+    pic->SetMask(mask);
+    const QImage comp = pic->Composite();
+    ASSERT_EQ(comp.format(), QImage::Format_ARGB32_Premultiplied);
+    auto premul = [](int c, int a) { return int(std::lround(c * a / 255.0)); };
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) {
+            const QRgb raw = reinterpret_cast<const QRgb*>(comp.constScanLine(a))[c];
+            ASSERT_EQ(qAlpha(raw), a);
+            ASSERT_EQ(qRed(raw), premul(c, a)) << c << "," << a;
+            ASSERT_EQ(qGreen(raw), premul(255 - c, a)) << c << "," << a;
+            ASSERT_EQ(qBlue(raw), premul(c / 2, a)) << c << "," << a;
+        }
 }
