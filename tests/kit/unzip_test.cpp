@@ -496,3 +496,21 @@ TEST_F(UnZipTest, EncryptedEntriesGiveNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UnZipTest, DeclaredSizeBelowRealStopsThereAndFailsTheCheck)
+{
+    const std::string real = Pattern(3000, 8);
+    auto file = Make({{"stored.bin", real, 0, false, 0, 10, Crc32(real)},
+                      {"deflated.bin", DeflateRaw(real), 8, false, 0, 10, Crc32(real)}});
+    UnZipMBS zip(*file);
+    auto walked = WalkAll(zip);
+    ASSERT_EQ(walked.size(), 2u);
+    for (const auto& w : walked) {
+        EXPECT_EQ(w.data, real.substr(0, 10)) << w.name;
+        EXPECT_EQ(w.closeError, -105) << w.name;
+    }
+}
+
+}  // namespace
