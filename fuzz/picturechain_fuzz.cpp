@@ -1,6 +1,7 @@
 // The whole picture decoding chain on arbitrary bytes. The chain's last step
 // writes a scratch file; here that goes to a private folder of this run.
 #include "kit/MyGlobal.h"
+#include "kit/PictureDecoders.h"
 #include "platform/PrivateTemp.h"
 
 #include <cstddef>
@@ -19,6 +20,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gScratch = PrivateTemp::MakeUniqueFolder("picturechain-fuzz");
     if (!gScratch) std::abort();
     MyGlobal::SetScratchFolderForTesting(gScratch);
+    // 4 Mpixel pictures at most: headers declaring more are refused like
+    // oversized ones, which keeps each run short.
+    SetPixelLimitForTesting(qint64(1) << 22);
     std::atexit(RemoveScratch);
     return 0;
 }

@@ -4,17 +4,20 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
+std::atomic<qint64> gPixelLimit{Picture::kMaxPixels};
+
 // Qt's allocation limit in MiB: the largest picture we accept, 32-bit pixels.
-constexpr int kAllocationLimitMB = int((Picture::kMaxPixels * 4) >> 20) + 1;
+int AllocationLimitMB() { return int((gPixelLimit.load() * 4) >> 20) + 1; }
 
 bool SizeAllowed(const QSize& s) {
     return s.width() > 0 && s.height() > 0 && s.width() <= Picture::kMaxSide &&
-           s.height() <= Picture::kMaxSide && qint64(s.width()) * s.height() <= Picture::kMaxPixels;
+           s.height() <= Picture::kMaxSide && qint64(s.width()) * s.height() <= gPixelLimit.load();
 }
 
 bool StartsWith(const std::string& data, std::string_view sig) {
@@ -51,7 +54,7 @@ QImage ReadImage(QIODevice* device, const char* format) {
     } else {
         reader.setDecideFormatFromContent(true);
     }
-    reader.setAllocationLimit(kAllocationLimitMB);
+    reader.setAllocationLimit(AllocationLimitMB());
     // The header's size is checked before any pixel memory is taken.
     if (reader.supportsOption(QImageIOHandler::Size)) {
         const QSize s = reader.size();
@@ -199,4 +202,8 @@ bool IsPictureFileMBS(const FolderItem& file) {
     reader.setAutoDetectImageFormat(false);
     // A readable header with an acceptable size: what opening it needs first.
     return reader.canRead() && SizeAllowed(reader.size());
+}
+
+void SetPixelLimitForTesting(qint64 maxPixels) {
+    gPixelLimit = maxPixels > 0 && maxPixels < Picture::kMaxPixels ? maxPixels : Picture::kMaxPixels;
 }

@@ -60,3 +60,8 @@ PicturePtr OpenAsPicture(const FolderItem& file);
 // Decodes bytes of any format Qt knows, found by content (the chain's
 // "system decoding" step). Same size caps as the decoders above.
 PicturePtr PictureFromAnyImageData(const std::string& data);
+
+// Test hook: a lower area cap than Picture::kMaxPixels for every decoder here
+// (0 restores the platform's). Fuzzing uses it to spend its time on parsing
+// rather than on filling gigabyte pictures that headers may declare.
+void SetPixelLimitForTesting(qint64 maxPixels);

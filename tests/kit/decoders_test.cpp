@@ -231,9 +231,16 @@ TEST_F(Decoders, OversizedDeclarationsAreRefusedBeforeDecoding) {
     EXPECT_FALSE(PNGStringToPictureMBS(PngHeaderOnly(40000, 10), 0.0, false)) << "side above the cap";
     EXPECT_FALSE(PNGStringToPictureMBS(PngHeaderOnly(30000, 30000), 0.0, false)) << "area above the cap";
     EXPECT_FALSE(PictureFromAnyImageData(PngHeaderOnly(30000, 30000)));
-    // A small declaration with the same token data decodes (black rows are not
-    // there, but the size check is what is under test).
     EXPECT_EQ(PNGStringToPNGPictureMBS(PngHeaderOnly(0, 0), 0.0, false), nullptr);
+    // The same limit applies to real pictures, whatever the format.
+    const std::string png = Encode(OpaqueImage(20, 20), "png"), bmp = Encode(OpaqueImage(20, 20), "bmp");
+    SetPixelLimitForTesting(399);
+    EXPECT_FALSE(PNGStringToPictureMBS(png, 0.0, false));
+    EXPECT_FALSE(BMPStringtoPictureMBS(bmp));
+    SetPixelLimitForTesting(400);
+    EXPECT_TRUE(PNGStringToPictureMBS(png, 0.0, false));
+    EXPECT_TRUE(BMPStringtoPictureMBS(bmp));
+    SetPixelLimitForTesting(0);
 }
 
 TEST_F(Decoders, PngEncodingCarriesMaskAsAlpha) {
