@@ -1,0 +1,160 @@
+// Decoding a row's entry and the row cache.
+#include "entrylist/MyIPAListBox.h"
+
+#include "kit/MyGlobal.h"
+#include "kit/PNGReaderMBS.h"
+#include "kit/PictureDecoders.h"
+#include "plist/BplistClass.h"
+
+namespace {
+
+PicturePtr CopyOf(const PicturePtr& pic) { return pic ? CloneMBS(pic) : nullptr; }
+
+}  // namespace
+
+PicturePtr MyIPAListBox::GetIPAPicture(int row) {
+    mFixPic = nullptr;
+    mFixMsk = nullptr;
+    mFixPicFile = nullptr;
+    mFixRawData.clear();
+
+    EntryRow* r = Row(row);
+    if (!r) return nullptr;
+
+    const QString name = r->text(0);
+    const EntryKind kind = EntryKindOf(name);
+    mPicType = PicTypeOf(kind);
+
+    switch (kind) {
+    case EntryKind::Artwork:
+        // Not cached: decoded on every call.
+        mFixPic = JPEGStringToPictureMBS(r->mBytes, true);
+        mFixPicFile = mArtWrkFile;
+        return mFixPic;
+    case EntryKind::Metadata:
+    case EntryKind::None:
+        return nullptr;
+    default:
+        break;
+    }
+
+    if (!r->mDecoded) DecodeRow(*r, kind, name);
+
+    // The state comes from the row's cache, whether it was just filled or not.
+    switch (kind) {
+    case EntryKind::JPEG:
+        mFixPic = r->mPic;
+        mFixRawData = r->mKept;
+        break;
+    case EntryKind::PNG:
+        mFixPic = r->mPic;
+        mFixMsk = r->mMsk;
+        mFixPicFile = r->mFile;
+        mFixRawData = r->mKept;
+        break;
+    case EntryKind::TIFF:
+        mFixPic = r->mPic;
+        mFixMsk = r->mMsk;
+        mFixRawData = r->mKept;
+        break;
+    case EntryKind::Plist:
+    case EntryKind::Text:
+        mFixRawData = r->mKept;
+        break;
+    case EntryKind::Media:
+        mFixPicFile = r->mFile;
+        break;
+    default:
+        break;
+    }
+    return mFixPic;
+}
+
+void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
+    const std::string& bytes = r.mBytes;
+    PicturePtr pic, msk;
+    FolderItemPtr file;
+    std::string kept;
+
+    switch (kind) {
+    case EntryKind::JPEG:
+        pic = JPEGStringToPictureMBS(bytes, true);
+        kept = bytes;  // kept also when nothing decoded
+        break;
+
+    case EntryKind::PNG: {
+        bool special = false;
+        {
+            PNGReaderMBS reader;
+            if (reader.OpenSpecialData(bytes) && reader.ApplyOptions(0.0) && reader.ReadPicture()) {
+                // Copies, so nothing outlives the reader by reference.
+                pic = CopyOf(reader.Pict);
+                msk = CopyOf(reader.Mask);
+                special = pic != nullptr;
+            }
+        }
+        if (!pic) {
+            if (PictureWithMaskPtr o = PNGStringToPNGPictureMBS(bytes, 0.0, false)) {
+                pic = CopyOf(o->Pict);
+                msk = CopyOf(o->Mask);
+            }
+        }
+        if (!pic) {
+            pic = MyGlobal::StringToPictureZRV(bytes, std::string(), std::string());
+            if (pic)
+                if (PicturePtr m = pic->Mask(true)) msk = CopyOf(m);
+        }
+        // Only a picture the special reader did not give is exported as stored.
+        if (!special && pic) kept = bytes;
+        break;
+    }
+
+    case EntryKind::TIFF: {
+        PictureWithMaskPtr o = TIFFStringToTiffPictureMBS(bytes);
+        if (o && o->Pict) {
+            pic = o->Pict;
+            msk = o->Mask;
+        } else {
+            pic = TIFFStringToPictureMBS(bytes);
+        }
+        if (pic) kept = bytes;
+        break;
+    }
+
+    case EntryKind::Plist: {
+        BplistClass reader(bytes);
+        reader.mNumbering = false;
+        kept = reader.GetText();
+        break;
+    }
+
+    case EntryKind::Text:
+        kept = bytes;  // shown as UTF-8, bytes unchanged
+        break;
+
+    case EntryKind::Media:
+        file = WriteMediaFile(r, name);
+        break;
+
+    default:
+        return;
+    }
+
+    r.mDecoded = true;
+    r.mPic = std::move(pic);
+    r.mMsk = std::move(msk);
+    r.mFile = std::move(file);
+    r.mKept = std::move(kept);
+}
+
+FolderItemPtr MyIPAListBox::WriteMediaFile(const EntryRow& r, const QString& name) const {
+    // Each row gets a sub-folder of its own, so two entries with the same file
+    // name (two "tap.caf" in different folders) keep their own bytes, while
+    // the file keeps the entry's name for exports.
+    if (!mOpfFolder) return nullptr;
+    FolderItemPtr place = mOpfFolder->Child("entry" + std::to_string(r.Serial()));
+    if (!place || !place->CreateAsFolder()) return nullptr;
+    FolderItemPtr file = place->Child(name.toStdString());
+    if (!file || !file->WriteAll(r.mBytes)) return nullptr;
+    return file;
+}
