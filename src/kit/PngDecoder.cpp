@@ -1,5 +1,7 @@
 #include "kit/PngDecoder.h"
 
+#include "kit/PngFilters.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -195,45 +197,6 @@ uint64_t LayOut(const PngInfo& info, std::vector<Pass>& passes) {
         add(0, 0, 1, 1);
     }
     return total;
-}
-
-inline uint8_t Paeth(int a, int b, int c) {
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc) return uint8_t(a);
-    return uint8_t(pb <= pc ? b : c);
-}
-
-// Undoes the scanline filters in place. prev is the row above, all zero for
-// the first row.
-bool UnfilterRow(uint8_t filter, uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp) {
-    switch (filter) {
-    case 0: return true;
-    case 1:
-        for (size_t i = bpp; i < n; ++i) cur[i] = uint8_t(cur[i] + cur[i - bpp]);
-        return true;
-    case 2:
-        for (size_t i = 0; i < n; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
-        return true;
-    case 3:
-        for (size_t i = 0; i < bpp && i < n; ++i) cur[i] = uint8_t(cur[i] + (prev[i] >> 1));
-        for (size_t i = bpp; i < n; ++i) cur[i] = uint8_t(cur[i] + ((cur[i - bpp] + prev[i]) >> 1));
-        return true;
-    case 4:
-        for (size_t i = 0; i < bpp && i < n; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
-        if (bpp == 4) {
-            // The common RGBA case, unrolled per pixel.
-            for (size_t i = 4; i < n; i += 4) {
-                for (size_t k = 0; k < 4; ++k)
-                    cur[i + k] = uint8_t(cur[i + k] + Paeth(cur[i + k - 4], prev[i + k], prev[i + k - 4]));
-            }
-        } else {
-            for (size_t i = bpp; i < n; ++i) cur[i] = uint8_t(cur[i] + Paeth(cur[i - bpp], prev[i], prev[i - bpp]));
-        }
-        return true;
-    default: return false;
-    }
 }
 
 // table[a][c]: a premultiplied channel c with alpha a taken back to straight
@@ -449,7 +412,7 @@ PngImage Decode(std::string_view data) {
         const uint8_t* prev = zeroRow.data();
         for (uint32_t row = 0; row < pass.height; ++row) {
             uint8_t* line = raw.get() + pass.offset + size_t(row) * (pass.rowBytes + 1);
-            if (!UnfilterRow(line[0], line + 1, prev, pass.rowBytes, bpp)) {
+            if (!PngFilters::UnfilterRow(line[0], line + 1, prev, pass.rowBytes, bpp)) {
                 result.error = PngError::BadFilter;
                 return result;
             }
