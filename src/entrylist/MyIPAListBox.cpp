@@ -34,6 +34,7 @@ MyIPAListBox::MyIPAListBox(QWidget* parent) : QTreeWidget(parent) {
 
     connect(this, &QTreeWidget::currentItemChanged, this, &MyIPAListBox::OnSelectionMoved);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &MyIPAListBox::OnSelectionMoved);
+    RegisterMenuHandlers();
 }
 
 // ---------------------------------------------------------------- rows

@@ -21,16 +21,21 @@
 #include <QString>
 #include <QTreeWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "entrylist/EntryKind.h"
+#include "app/MenuHandlerOwner.h"
 #include "entrylist/EntryRow.h"
+#include "entrylist/ExportFailures.h"
 #include "platform/FolderItem.h"
 #include "platform/Picture.h"
 
+class ExportDialogs;
 class Window1;
 
-class MyIPAListBox : public QTreeWidget {
+class MyIPAListBox : public QTreeWidget, public MenuHandlerOwner {
     Q_OBJECT
 public:
     static constexpr int kColumnCount = 6;
@@ -101,6 +106,39 @@ public:
     // return the same objects and write nothing.
     PicturePtr GetIPAPicture(int row);
 
+    // --- Commands (handlers registered under their menu items' names). ---
+    void Event_EnableMenuItems() override;
+    bool _EditCopy_Action();    // the current picture, in the view mode, on the clipboard
+    bool _FileExport_Action();  // Export One through the save dialog
+    // The batch exports: a folder dialog, then mBatchExport with mode 0 to 3.
+    bool _FileExportAll_Action();
+    bool _FileExportChecked_Action();
+    bool _FileExportSelected_Action();
+    bool _FileExportSelectedasm4a_Action();
+
+    enum class SaveResult { Written, Nothing, Failed };
+    // Writes the current entry's kept bytes, or its picture encoded anew as
+    // PNG, to item. Nothing (and no file) when there are neither.
+    SaveResult DoSavePNG(const FolderItemPtr& item);
+    // What the copy puts on the clipboard: an opaque picture of mFixPic's
+    // size in the view mode mViewType; nil without a picture.
+    PicturePtr CopyPicture() const;
+
+    // The dialogs of the commands; the standard ones when not set.
+    std::shared_ptr<ExportDialogs> mDialogs;
+    // The batch export itself (the window's export sheet); gives what could
+    // not be written. Without it the batch commands stop after the folder dialog.
+    using BatchExport =
+        std::function<ExportFailures(MyIPAListBox& list, const FolderItemPtr& folder, std::int32_t mode)>;
+    BatchExport mBatchExport;
+
+    // --- Repair-tool path (nothing calls it; see MyGlobal::gFixPngAppPath). ---
+    static constexpr int kRepairTimeoutMs = 60000;
+    PicturePtr GetIPAPictureX(int row);
+    PicturePtr GetIPAPictureXX(int row);
+    // Exchanges red and blue of the PNG file's picture and writes it anew.
+    void FlipForFile(const FolderItemPtr& file);
+
 signals:
     // The current row was set, by the user or by SetCurrentRow.
     void Change();
@@ -109,6 +147,10 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
+    void RegisterMenuHandlers();
+    ExportDialogs& Dialogs();
+    bool RunBatchExport(std::int32_t mode);
+    void RepairPngRow(EntryRow& row, const QString& name, bool pictureWhenPngHasNone);
     void OnSelectionMoved();
     void RaiseChange();
     void DecodeRow(EntryRow& row, EntryKind kind, const QString& name);
