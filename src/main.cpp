@@ -1,7 +1,12 @@
+#include "app/App.h"
 #include "app/Startup.h"
+#include "mainwindow/Window1.h"
 
-// The main window registers itself with App::SetMainWindowFactory here once it
-// exists; until then packages have no window to open in.
 int main(int argc, char** argv) {
+    App::SetMainWindowFactory([](const FolderItemPtr& file) {
+        auto* w = new Window1();
+        w->show();
+        w->ExtractZip(file);
+    });
     return _Main(argc, argv);
 }

@@ -1,0 +1,20 @@
+// A canvas that shows a backdrop picture through its mask (the icon canvas).
+#pragma once
+
+#include "platform/Picture.h"
+
+#include <QWidget>
+
+class BackdropCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit BackdropCanvas(QWidget* parent = nullptr);
+    void SetBackdrop(PicturePtr picture);
+    PicturePtr Backdrop() const { return mBackdrop; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PicturePtr mBackdrop;
+};

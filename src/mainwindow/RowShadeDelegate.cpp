@@ -1,0 +1,15 @@
+#include "mainwindow/RowShadeDelegate.h"
+
+#include <QPainter>
+#include <QTreeWidget>
+
+RowShadeDelegate::RowShadeDelegate(QTreeWidget* list, QColor shade)
+    : QStyledItemDelegate(list), mList(list), mShade(shade) {}
+
+void RowShadeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const QModelIndex current = mList->currentIndex();
+    const bool currentSelected = current.isValid() && mList->selectionModel()->isRowSelected(current.row(), current.parent());
+    if (Shaded(index.row(), currentSelected ? current.row() : -1)) painter->fillRect(option.rect, mShade);
+    QStyledItemDelegate::paint(painter, option, index);
+}

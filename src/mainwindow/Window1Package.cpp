@@ -1,0 +1,127 @@
+// Opening a package into the window and its information pane.
+#include "mainwindow/Window1.h"
+
+#include "entrylist/MyIPAListBox.h"
+#include "kit/PictureDecoders.h"
+#include "mainwindow/BackdropCanvas.h"
+#include "mainwindow/WindowText.h"
+#include "package/PackageListing.h"
+#include "package/ipaIconModule.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QTreeWidget>
+
+namespace {
+
+// Shows the busy cursor for as long as it lives.
+struct BusyCursor {
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+QString DateText(const QDateTime& date) {
+    if (!date.isValid()) return QString();
+    const QLocale locale;
+    return locale.toString(date.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(date.time(), QLocale::ShortFormat);
+}
+
+}  // namespace
+
+void Window1::ExtractZip(const FolderItemPtr& item) {
+    if (!item) return;
+    BusyCursor busy;
+    mFile = item;
+    const QString name = QString::fromStdString(item->Name());
+    setWindowTitle(name);
+    mFileName = ReducedPackageName(name);
+
+    // This window's own scratch folders (never shared with another window).
+    mPlb->CreatePackageFolders(mFileName);
+    mPlb->DeleteConvertFiles(false);
+
+    PackageListing listing = ReadPackageListing(*item);
+    mGlobalCommentST->setText(QStringLiteral("Global Comment: ") + QString::fromUtf8(listing.comment));
+    mFileCountST->setText(QStringLiteral("File Count: ") + QString::number(listing.count));
+
+    mPlb->RemoveAllRows();
+    mPlb->setUpdatesEnabled(false);
+    for (ListedEntry& e : listing.entries) {
+        const QString readSize = e.opened ? QString::number(e.bytes.size()) : QString();
+        const QString path = e.opened ? QString::fromUtf8(e.storedPath) : QString();
+        mPlb->AddEntryRow(QString::fromUtf8(e.name.lastPart), QString::fromUtf8(e.name.extension), readSize,
+                          QString::number(e.compressedSize), DateText(e.date), path, std::move(e.bytes));
+    }
+    mPlb->setUpdatesEnabled(true);
+    if (listing.artworkRow >= 0) mPlb->SetCell(listing.artworkRow, 1, QStringLiteral("jpg"));
+
+    mAppNameST->setText(name);
+    mAppInfoST->setText(QString());
+
+    if (listing.metadataRow >= 0) {
+        mInfo = std::make_unique<ipaInfoClass>(item);
+        if (EntryRow* row = mPlb->Row(listing.metadataRow)) mInfo->SetInfo(row->mBytes);
+        ListupInfoData();
+    }
+
+    if (listing.artworkRow >= 0) {
+        if (EntryRow* row = mPlb->Row(listing.artworkRow)) {
+            if (PicturePtr pic = JPEGStringToPictureMBS(row->mBytes, true)) {
+                bool shine = false;
+                if (mInfo) {
+                    const QString s = QString::fromStdString(mInfo->mSoftwareIconNeedsShine);
+                    shine = s.compare(u"true", Qt::CaseInsensitive) == 0 ||
+                            s.compare(u"YES", Qt::CaseInsensitive) == 0;
+                }
+                if (PicturePtr icon =
+                        ipaIconModule::MakeAppIconFromPicture(pic, shine, mArtwrk->width(), mArtwrk->height()))
+                    mArtwrk->SetBackdrop(icon);
+                mPlb->WriteArtworkCopy(row->mBytes);
+            }
+        }
+    }
+
+    if (mPlb->RowCount() > 0) mPlb->SetCurrentRow(0);
+    for (int i = 0; i < mPlb->RowCount(); ++i)
+        if (mPlb->Cell(i, 0).compare(u"Default.png", Qt::CaseInsensitive) == 0) mPlb->SetCurrentRow(i);
+}
+
+void Window1::ListupInfoData() {
+    if (!mInfo) return;
+    const ipaInfoClass& i = *mInfo;
+    auto text = [](const std::string& s) { return QString::fromUtf8(s); };
+    const std::pair<const char*, QString> rows[] = {
+        {"itemId", QString::number(i.mAppID)},
+        {"appleId", text(i.mAppleID)},
+        {"appName", text(i.mAppName)},
+        {"artistName", text(i.mArtistName)},
+        {"buyParams", text(i.mBuyParams)},
+        {"copyright", text(i.mCopyright)},
+        {"genre", text(i.mGenre)},
+        {"genreId", QString::number(i.mGenreId)},
+        {"price", QString::number(i.mPrice)},
+        {"priceDisplay", text(i.mPriceDisplay)},
+        {"purchaseDate", text(i.mPurchaseDate)},
+        {"releaseDate", text(i.mReleaseDate)},
+        {"software57x57URL", text(i.mSoftware57x57URL)},
+        {"softwareIconNeedsShine", text(i.mSoftwareIconNeedsShine)},
+        {"url", text(i.mURL)},
+    };
+    for (const auto& [key, value] : rows) {
+        auto* row = new QTreeWidgetItem(mItmLb);
+        row->setText(0, QString::fromLatin1(key));
+        row->setText(1, value);
+    }
+    mAppNameST->setText(text(i.mAppName));
+    const QStringList lines = {
+        QStringLiteral("Category: ") + text(i.mGenre),
+        QStringLiteral("Released: ") + text(ShortReleaseDate(i.mReleaseDate)),
+        QStringLiteral("Seller: ") + text(i.mArtistName),
+        text(i.mCopyright),
+        QStringLiteral("Version:  ") + text(i.mVersion),
+        text(i.mPriceDisplay),
+    };
+    mAppInfoST->setText(lines.join(u'\n'));
+}

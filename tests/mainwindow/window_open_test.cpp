@@ -1,0 +1,171 @@
+#include "../entrylist/EntryFixtures.h"
+#include "MainWindowTestEnv.h"
+#include "../kit/TestMedia.h"
+
+#include "entrylist/MyIPAListBox.h"
+#include "mainwindow/BackdropCanvas.h"
+#include "preview/PicCC.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace entryfix;
+
+namespace {
+
+std::vector<TestZipEntry> RichPackage(bool shine) {
+    return {
+        {"Payload/", ""},
+        {"Payload/My.app/Info.plist", BinaryPlist("CFBundleName", "My")},
+        {"Payload/My.app/Icon.PNG", Encode(AlphaImage(), "PNG")},
+        {"Payload/My.app/Default.png", EncodeCgBI(AlphaImage())},
+        {"Payload/My.app/._Default.png", "junk"},
+        {"Payload/My.app/Settings.bundle/Info.plist", "<?xml version=\"1.0\"?><plist/>"},
+        {"Payload/My.app/readme.txt", "hello"},
+        {"Payload/My.app/tap.caf", ""},
+        {"Payload/My.app/My", "binary"},
+        {"Payload/iTunesArtwork", "not listed"},
+        {"iTunesArtwork", JpegBytes(64, 64), false},
+        {"iTunesMetadata.plist",
+         MetadataXml({{"itemName", "<string>My Game</string>"},
+                      {"genre", "<string>Games</string>"},
+                      {"releaseDate", "<string>2010-03-31T07:00:00Z</string>"},
+                      {"artistName", "<string>Seller Inc</string>"},
+                      {"copyright", "<string>(c) 2010 Seller</string>"},
+                      {"priceDisplay", "<string>Free</string>"},
+                      {"price", "<integer>0</integer>"},
+                      {"itemId", "<integer>123456789</integer>"},
+                      {"softwareIconNeedsShine", shine ? "<true/>" : "<false/>"}})},
+        {"Payload/My.app/sub/Default.png", Encode(TwoBandImage(), "PNG")},
+    };
+}
+
+QStringList Column(const MyIPAListBox& plb, int column) {
+    QStringList out;
+    for (int r = 0; r < plb.RowCount(); ++r) out << plb.Cell(r, column);
+    return out;
+}
+
+}  // namespace
+
+TEST(Window1Open, RowsCellsAndTags) {
+    auto w = OpenPackage(RichPackage(true));
+    ASSERT_TRUE(w);
+    MyIPAListBox& plb = *w->plb();
+    EXPECT_EQ(w->windowTitle(), "My App 1.2.ipa");
+    EXPECT_EQ(w->mFileName, "MyApp12ipa");
+    EXPECT_EQ(Column(plb, 0), (QStringList{"Info.plist", "Icon.PNG", "Default.png", "._Default.png", "Info.plist",
+                                           "readme.txt", "tap.caf", "iTunesArtwork", "iTunesMetadata.plist",
+                                           "Default.png"}));
+    EXPECT_EQ(Column(plb, 1), (QStringList{"plist", "PNG", "png", "png", "plist", "txt", "caf", "jpg", "plist", "png"}));
+    EXPECT_EQ(plb.Cell(5, 2), "5");
+    EXPECT_EQ(plb.Cell(6, 2), "0");  // an empty entry
+    EXPECT_EQ(plb.Cell(5, 5), "Payload/My.app/readme.txt");
+    EXPECT_FALSE(plb.Cell(5, 4).isEmpty());
+    EXPECT_EQ(plb.Row(5)->mBytes, "hello");
+    EXPECT_EQ(plb.Row(1)->textAlignment(1) & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(plb.Row(1)->textAlignment(2) & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(w->GlobalCommentST()->text(), "Global Comment: ");
+    EXPECT_EQ(w->FileCountST()->text(), "File Count: 13");
+
+    // The last "Default.png" ends current; row 0 and the earlier one were decoded on the way.
+    EXPECT_EQ(plb.CurrentRow(), 9);
+    EXPECT_TRUE(plb.Row(0)->mDecoded);
+    EXPECT_TRUE(plb.Row(2)->mDecoded);
+    EXPECT_FALSE(plb.Row(3)->mDecoded);  // "._Default.png" is not "Default.png"
+    EXPECT_EQ(w->InfoST()->text(), "W: 16 / H: 16");
+}
+
+TEST(Window1Open, InformationPaneAndIcon) {
+    auto w = OpenPackage(RichPackage(true));
+    ASSERT_TRUE(w && w->mInfo);
+    EXPECT_EQ(w->AppNameST()->text(), "My Game");
+    EXPECT_EQ(w->AppInfoST()->text(),
+              "Category: Games\nReleased: 2010/03/31\nSeller: Seller Inc\n(c) 2010 Seller\nVersion:  v1.2\nFree");
+    ASSERT_EQ(w->itmLb()->topLevelItemCount(), 15);
+    EXPECT_EQ(w->itmLb()->topLevelItem(0)->text(0), "itemId");
+    EXPECT_EQ(w->itmLb()->topLevelItem(0)->text(1), "123456789");
+    EXPECT_EQ(w->itmLb()->topLevelItem(2)->text(0), "appName");
+    EXPECT_EQ(w->itmLb()->topLevelItem(8)->text(1), "0");
+    EXPECT_EQ(w->itmLb()->topLevelItem(12)->text(0), "software57x57URL");
+    EXPECT_EQ(w->itmLb()->topLevelItem(13)->text(1), "true");
+
+    const PicturePtr icon = w->artwrk()->Backdrop();
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->Width(), 80);
+    ASSERT_TRUE(icon->Mask());
+    ASSERT_TRUE(w->plb()->mArtWrkFile);
+    EXPECT_EQ(w->plb()->mArtWrkFile->Name(), "iTunesArtwork.jpg");
+    EXPECT_EQ(*w->plb()->mArtWrkFile->ReadAll(), w->plb()->Row(7)->mBytes);
+
+    // The gloss only brightens: without it the centre pixel is darker.
+    auto plain = OpenPackage(RichPackage(false));
+    const QRgb lit = icon->Pixel(40, 10), flat = plain->artwrk()->Backdrop()->Pixel(40, 10);
+    EXPECT_GE(qRed(lit), qRed(flat));
+    EXPECT_NE(lit, flat);
+}
+
+TEST(Window1Open, WithoutMetadataOrArtwork) {
+    auto w = OpenPackage({{"a.txt", "x"}, {"iTunesArtwork", "not a jpeg"}}, "plain.zip");
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->mInfo);
+    EXPECT_EQ(w->AppNameST()->text(), "plain.zip");
+    EXPECT_TRUE(w->AppInfoST()->text().isEmpty());
+    EXPECT_EQ(w->itmLb()->topLevelItemCount(), 0);
+    EXPECT_FALSE(w->artwrk()->Backdrop());
+    EXPECT_FALSE(w->plb()->mArtWrkFile);
+    EXPECT_EQ(w->plb()->CurrentRow(), 0);
+}
+
+TEST(Window1Open, NoArchiveAndTruncatedArchive) {
+    EnsureMainWindowApp();
+    const auto dir = MainWindowScratch();
+    FolderItem junk(dir / "junk.ipa");
+    ASSERT_TRUE(junk.WriteAll("definitely not a zip"));
+    Window1 w;
+    w.ExtractZip(FolderItem::At(junk.Path()));
+    EXPECT_EQ(w.windowTitle(), "junk.ipa");
+    EXPECT_EQ(w.AppNameST()->text(), "junk.ipa");
+    EXPECT_EQ(w.plb()->RowCount(), 0);
+    EXPECT_EQ(w.plb()->CurrentRow(), -1);
+    EXPECT_EQ(w.FileCountST()->text(), "File Count: 0");
+
+    ASSERT_TRUE(WriteTestZip(dir / "full.ipa", {{"a.png", Encode(AlphaImage(), "PNG")}, {"b.txt", std::string(50000, 'b')}}));
+    const std::string bytes = *FolderItem(dir / "full.ipa").ReadAll();
+    FolderItem cut(dir / "cut.ipa");
+    ASSERT_TRUE(cut.WriteAll(std::string_view(bytes).substr(0, bytes.size() - 30)));
+    Window1 w2;
+    w2.ExtractZip(FolderItem::At(cut.Path()));  // must not crash; what is listed is what could be read
+    EXPECT_LE(w2.plb()->RowCount(), 2);
+}
+
+TEST(Window1Open, TwoWindowsOnOnePackageKeepTheirOwnFiles) {
+    auto a = OpenPackage(RichPackage(false));
+    auto b = OpenPackage(RichPackage(false));
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->plb()->mArtWrkFile && b->plb()->mArtWrkFile);
+    EXPECT_NE(a->plb()->mArtWrkFile->Path(), b->plb()->mArtWrkFile->Path());
+    b->close();
+    EXPECT_TRUE(a->plb()->mArtWrkFile->Exists());
+    EXPECT_FALSE(b->plb()->mArtWrkFile->Exists());
+    EXPECT_FALSE(b->plb()->mOpfFolder->Exists());
+}
+
+TEST(Window1Open, RealPackagesOpen) {
+    EnsureMainWindowApp();
+    const std::filesystem::path dir = std::filesystem::path(BRISQUEL_CORPUS_DIR) / "ipa";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "corpus not present";
+    for (const auto& f : std::filesystem::directory_iterator(dir)) {
+        Window1 w;
+        w.ExtractZip(FolderItem::At(f.path()));
+        EXPECT_GT(w.plb()->RowCount(), 0) << f.path();
+        for (int r = 0; r < w.plb()->RowCount(); ++r) {
+            w.plb()->SetCurrentRow(r);  // every row previews without a crash
+            if (w.plb()->Cell(r, 0) == "Info.plist" && w.plb()->Row(r)->mBytes.rfind("bplist", 0) == 0)
+                EXPECT_FALSE(w.itmEF()->toPlainText().isEmpty()) << f.path();
+        }
+        w.close();
+    }
+}
