@@ -66,8 +66,12 @@ PackageListing ReadPackageListing(const FolderItem& item, std::uint64_t maxEntry
                 e.opened = true;
                 std::uint64_t want = 0;
                 if (auto info = zip.FileInfo()) want = info->UncompressedSize;
-                want = std::min(maxEntryBytes, want > UINT64_MAX - kReadMargin ? UINT64_MAX : want + kReadMargin);
-                if (auto bytes = zip.ReadCurrentFile(want)) e.bytes = std::move(*bytes);
+                want = want > UINT64_MAX - kReadMargin ? UINT64_MAX : want + kReadMargin;
+                // One byte past the limit tells an entry that is too large to hold;
+                // such an entry is kept empty rather than cut short.
+                if (maxEntryBytes < UINT64_MAX) want = std::min(want, maxEntryBytes + 1);
+                if (auto bytes = zip.ReadCurrentFile(want); bytes && bytes->size() <= maxEntryBytes)
+                    e.bytes = std::move(*bytes);
                 const int row = int(out.entries.size());
                 if (EqualsNoCase(path, "iTunesArtwork"))
                     out.artworkRow = row;

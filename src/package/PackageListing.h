@@ -42,7 +42,7 @@ struct PackageListing {
 
 // Reads the listing of the archive at item. A file that is no archive gives an
 // empty listing; a failing step ends the walk and keeps the rows read so far.
-// maxEntryBytes bounds what one entry may occupy in memory; bytes beyond it are
-// not read.
+// maxEntryBytes bounds what one entry may occupy in memory: an entry whose
+// data runs past it is listed with no bytes, as one that cannot be read.
 PackageListing ReadPackageListing(const FolderItem& item,
-                                  std::uint64_t maxEntryBytes = std::uint64_t(2) << 30);
+                                  std::uint64_t maxEntryBytes = std::uint64_t(1) << 30);

@@ -163,8 +163,9 @@ TEST(Window1Open, RealPackagesOpen) {
         EXPECT_GT(w.plb()->RowCount(), 0) << f.path();
         for (int r = 0; r < w.plb()->RowCount(); ++r) {
             w.plb()->SetCurrentRow(r);  // every row previews without a crash
-            if (w.plb()->Cell(r, 0) == "Info.plist" && w.plb()->Row(r)->mBytes.rfind("bplist", 0) == 0)
+            if (w.plb()->Cell(r, 0) == "Info.plist" && w.plb()->Row(r)->mBytes.rfind("bplist", 0) == 0) {
                 EXPECT_FALSE(w.itmEF()->toPlainText().isEmpty()) << f.path();
+            }
         }
         w.close();
     }

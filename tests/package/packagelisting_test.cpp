@@ -116,10 +116,12 @@ TEST(PackageListing, NoArchiveOrTruncatedArchive) {
 TEST(PackageListing, EntryBytesAreBounded) {
     ScratchDir s;
     ASSERT_TRUE(s.dir);
-    ASSERT_TRUE(WriteTestZip(s / "b.ipa", {{"a.txt", std::string(1 << 20, 'a')}}));
+    ASSERT_TRUE(WriteTestZip(s / "b.ipa", {{"a.txt", std::string(1 << 20, 'a')}, {"b.txt", std::string(1000, 'b')}}));
     const PackageListing l = ReadPackageListing(FolderItem(s / "b.ipa"), 1000);
-    ASSERT_EQ(l.entries.size(), 1u);
-    EXPECT_EQ(l.entries[0].bytes.size(), 1000u);
+    ASSERT_EQ(l.entries.size(), 2u);
+    EXPECT_TRUE(l.entries[0].opened);
+    EXPECT_TRUE(l.entries[0].bytes.empty());  // too large: not cut short, left out
+    EXPECT_EQ(l.entries[1].bytes.size(), 1000u);  // exactly at the limit: kept
 }
 
 TEST(PackageListing, RealPackagesList) {
@@ -130,8 +132,11 @@ TEST(PackageListing, RealPackagesList) {
         const PackageListing l = ReadPackageListing(FolderItem(f.path()));
         ++packages;
         EXPECT_FALSE(l.entries.empty()) << f.path();
-        for (const auto& e : l.entries)
-            if (e.name.lastPart == "Info.plist") EXPECT_FALSE(e.bytes.empty()) << f.path() << " " << e.storedPath;
+        for (const auto& e : l.entries) {
+            if (e.name.lastPart == "Info.plist") {
+                EXPECT_FALSE(e.bytes.empty()) << f.path() << " " << e.storedPath;
+            }
+        }
     }
     EXPECT_GT(packages, 0);
 }
