@@ -24,6 +24,12 @@ const FileType* TypeNamed(const char* name) {
     return FileTypes1::ByName(QString::fromLatin1(name));
 }
 
+// The program's file type matching the file's extension; nil when none does.
+const FileType* TypeOfFile(const QString& fileName) {
+    FileTypes1::Zipipa();
+    return FileTypes1::ForFileName(fileName);
+}
+
 bool SameFile(const FolderItem& a, const FolderItem& b) {
     std::error_code ec;
     return std::filesystem::equivalent(a.Path(), b.Path(), ec);
@@ -135,7 +141,7 @@ bool MyIPAListBox::_FileExport_Action() {
         if (!item->WriteAll(row->mBytes)) failures.Add(QString::fromStdString(item->Name()), ExportFailures::kNotWritten());
     } else if (mFixPicFile && mFixPicFile->Exists()) {
         const QString name = QString::fromStdString(mFixPicFile->Name());
-        FolderItemPtr item = Dialogs().SaveFile(parent, FileTypes1::ForFileName(name), name);
+        FolderItemPtr item = Dialogs().SaveFile(parent, TypeOfFile(name), name);
         if (!item) return true;
         if (!SameFile(*mFixPicFile, *item) && !mFixPicFile->CopyFileTo(*item))
             failures.Add(QString::fromStdString(item->Name()), ExportFailures::kNotCopied());
