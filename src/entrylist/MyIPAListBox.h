@@ -14,6 +14,9 @@
 //   PicturePtr pic = plb->GetIPAPicture(plb->CurrentRow());
 //   ... read mPicType, mFixPic, mFixMsk, mFixPicFile, mFixRawData ...
 //   plb->DeleteConvertFiles(true);             // when the window closes
+//   Window2::AttachTo(plb, this);              // batch exports run on the export sheet
+//   MenuEntryList() returns plb: its handlers (EditCopy, FileExport...) are
+//   registered by its constructor.
 //
 // Row indexes are positions in the list as shown (after any sorting).
 #pragma once
