@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -35,6 +36,42 @@ bool IsTiff(const std::string& d) {
 }
 bool IsWebp(const std::string& d) { return d.size() >= 12 && StartsWith(d, "RIFF") && d.compare(8, 4, "WEBP") == 0; }
 
+uint32_t LE32(const std::string& d, size_t at) {
+    return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
+           uint32_t(uint8_t(d[at + 3])) << 24;
+}
+uint16_t LE16(const std::string& d, size_t at) { return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); }
+
+// An uncompressed BMP must hold the pixel rows its header declares (the last
+// row's padding may be missing). Without this a 150-byte file declaring a
+// huge picture would make the reader allocate and fill it.
+bool BmpHasItsPixels(const std::string& d) {
+    if (d.size() < 26) return false;
+    const uint32_t offset = LE32(d, 10), infoSize = LE32(d, 14);
+    int64_t w = 0, h = 0;
+    uint32_t bpp = 0, compression = 0;
+    if (infoSize == 12) {
+        w = LE16(d, 18);
+        h = LE16(d, 20);
+        bpp = LE16(d, 24);
+    } else if (infoSize >= 40 && d.size() >= 34) {
+        w = int32_t(LE32(d, 18));
+        h = int32_t(LE32(d, 22));
+        bpp = LE16(d, 28);
+        compression = LE32(d, 30);
+    } else {
+        return true;  // a header Qt will judge for itself
+    }
+    if (compression != 0 && compression != 3 && compression != 6) return true;  // RLE, JPEG, PNG inside
+    if (w <= 0 || bpp == 0 || bpp > 64) return true;
+    h = h < 0 ? -h : h;
+    if (h == 0) return true;
+    if (w > Picture::kMaxSide || h > Picture::kMaxSide || w * h > gPixelLimit.load()) return false;
+    const int64_t rowBytes = (w * bpp + 31) / 32 * 4;
+    const int64_t need = int64_t(offset) + rowBytes * (h - 1) + (w * bpp + 7) / 8;
+    return int64_t(d.size()) >= need;
+}
+
 // The iPhone-optimised variant puts a "CgBI" chunk before IHDR.
 bool IsCgbiPng(const std::string& d) { return d.size() >= 16 && std::memcmp(d.data() + 12, "CgBI", 4) == 0; }
 
@@ -56,9 +93,11 @@ QImage ReadImage(QIODevice* device, const char* format) {
     }
     reader.setAllocationLimit(AllocationLimitMB());
     // The header's size is checked before any pixel memory is taken.
+    // Some readers report a negative side (top-down BMP): judge its magnitude.
     if (reader.supportsOption(QImageIOHandler::Size)) {
         const QSize s = reader.size();
-        if (s.isValid() && !SizeAllowed(s)) return {};
+        const qint64 w = std::abs(qint64(s.width())), h = std::abs(qint64(s.height()));
+        if (w > Picture::kMaxSide || h > Picture::kMaxSide || w * h > gPixelLimit.load()) return {};
     }
     QImage img;
     if (!reader.read(&img) || img.isNull() || !SizeAllowed(img.size())) return {};
@@ -143,7 +182,7 @@ PicturePtr GifStringToPictureMBS(const std::string& data) {
 }
 
 PicturePtr BMPStringtoPictureMBS(const std::string& data) {
-    if (!IsBmp(data)) return nullptr;
+    if (!IsBmp(data) || !BmpHasItsPixels(data)) return nullptr;
     return Picture::FromImageSplitAlpha(ReadBytes(data, "bmp"));
 }
 

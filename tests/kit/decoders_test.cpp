@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 using namespace fixtures;
@@ -122,6 +123,40 @@ TEST_F(Decoders, BmpPixels) {
     PicturePtr pic = BMPStringtoPictureMBS(Encode(src, "bmp"));
     ExpectSamePixels(pic, src);
     EXPECT_FALSE(pic->Mask());
+}
+
+TEST_F(Decoders, BmpMustHoldTheRowsItDeclares) {
+    const QImage src = OpaqueImage(7, 3);  // 24-bit rows of 21 bytes + 3 padding
+    const std::string bmp = Encode(src, "bmp");
+    // The last row's padding may be missing (rows are stored bottom up: the
+    // rows below the top one are whole).
+    PicturePtr unpadded = BMPStringtoPictureMBS(bmp.substr(0, bmp.size() - 3));
+    ASSERT_TRUE(unpadded);
+    EXPECT_EQ(unpadded->Height(), 3);
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(unpadded->Pixel(x, 2), src.pixel(x, 2));
+    // One pixel byte short: refused.
+    EXPECT_FALSE(BMPStringtoPictureMBS(bmp.substr(0, bmp.size() - 4)));
+    // A header declaring 15000 x 15000 (within the size cap) over a few bytes:
+    // refused before any pixel memory is taken.
+    std::string huge = bmp;
+    for (size_t at : {size_t(18), size_t(22)}) {
+        huge[at] = char(0x98);
+        huge[at + 1] = char(0x3A);
+        huge[at + 2] = 0;
+        huge[at + 3] = 0;
+    }
+    EXPECT_FALSE(BMPStringtoPictureMBS(huge));
+    huge[25] = char(0xFF);  // negative height: a top-down picture, still too large
+    huge[24] = char(0xFF);
+    EXPECT_FALSE(BMPStringtoPictureMBS(huge));
+    // A top-down BMP of a sane size decodes, its rows in file order.
+    std::string topDown = bmp;
+    const int32_t minus3 = -3;
+    std::memcpy(topDown.data() + 22, &minus3, 4);
+    PicturePtr flipped = BMPStringtoPictureMBS(topDown);
+    ASSERT_TRUE(flipped);
+    EXPECT_EQ(flipped->Height(), 3);
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(flipped->Pixel(x, 0), src.pixel(x, 2));
 }
 
 TEST_F(Decoders, JpegDecodes) {
