@@ -3,6 +3,7 @@
 #include "app/Localize.h"
 #include "app/MenuBar1.h"
 #include "entrylist/MyIPAListBox.h"
+#include "export/Window2.h"
 #include "mainwindow/BackdropCanvas.h"
 #include "mainwindow/RowShadeDelegate.h"
 #include "mainwindow/Window1Content.h"
@@ -108,6 +109,7 @@ void Window1::CreateControls() {
     mPlb->setColumnHidden(5, true);
     mPlb->setItemDelegate(new RowShadeDelegate(mPlb, QColor(0xE5, 0xEE, 0xFE)));
     mPlb->mParent = this;  // plb_Open
+    Window2::AttachTo(mPlb, this);  // the batch exports run on the export sheet
     connect(mPlb, &MyIPAListBox::Change, this, &Window1::plb_Change);
     connect(mPlb, &QTreeWidget::itemDoubleClicked, this, [this] { plb_DoubleClick(); });
 

@@ -2,6 +2,7 @@
 #include "MainWindowTestEnv.h"
 #include "../kit/TestMedia.h"
 
+#include "entrylist/ExportDialogs.h"
 #include "entrylist/MyIPAListBox.h"
 #include "package/AppPictures.h"
 #include "preview/PicCC.h"
@@ -186,4 +187,23 @@ TEST(Window1Preview, ClosingRemovesTheScratchFolders) {
     EXPECT_FALSE(file->Exists());
     EXPECT_FALSE(opf->Exists());
     EXPECT_FALSE(ipf->Exists());
+}
+
+TEST(Window1Preview, BatchExportRunsThroughTheMenuDispatch) {
+    struct Answers : ExportDialogs {
+        std::filesystem::path folder;
+        FolderItemPtr SaveFile(QWidget*, const FileType*, const QString&) override { return nullptr; }
+        FolderItemPtr SelectFolder(QWidget*) override { return FolderItem::At(folder); }
+        void ReportFailures(QWidget*, const ExportFailures&) override {}
+    };
+    auto w = KindsPackage();
+    auto answers = std::make_shared<Answers>();
+    answers->folder = MainWindowScratch();
+    w->plb()->mDialogs = answers;
+    ASSERT_TRUE(w->MenuEntryList());
+    EXPECT_TRUE(w->MenuEntryList()->RunMenuHandler("FileExportAll"));
+    EXPECT_TRUE(std::filesystem::exists(answers->folder / "Icon.png"));
+    EXPECT_TRUE(std::filesystem::exists(answers->folder / "photo.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(answers->folder / "tap.wav"));
+    EXPECT_FALSE(std::filesystem::exists(answers->folder / "notes.txt"));
 }
