@@ -258,7 +258,9 @@ TEST_F(ListCommands, ExportOneOfAnIPhonePngWritesAStandardPngWithTheMaskAsAlpha)
     for (int y = 0; y < src.height(); ++y)
         for (int x = 0; x < src.width(); ++x) {
             EXPECT_NEAR(qAlpha(back.pixel(x, y)), qAlpha(src.pixel(x, y)), 1) << x << "," << y;
-            if (qAlpha(src.pixel(x, y)) == 255) EXPECT_EQ(back.pixel(x, y), src.pixel(x, y));
+            if (qAlpha(src.pixel(x, y)) == 255) {
+                EXPECT_EQ(back.pixel(x, y), src.pixel(x, y));
+            }
         }
 }
 
