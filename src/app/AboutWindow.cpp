@@ -1,6 +1,6 @@
 #include "app/AboutWindow.h"
 
-#include "app/AboutIconCanvas.h"
+#include "ui/BackdropCanvas.h"
 #include "package/AppPictures.h"
 
 #include <QCoreApplication>
@@ -65,7 +65,7 @@ void AboutWindow::_CreateControls0() {
     mStaticText1->setObjectName(QStringLiteral("StaticText1"));
     mStaticText1->setText(NoticeText());
 
-    mIconCV = new AboutIconCanvas(this);
+    mIconCV = new BackdropCanvas(this);
     mIconCV->setObjectName(QStringLiteral("IconCV"));
     mIconCV->setGeometry(86, 14, 128, 128);
     mIconCV->SetBackdrop(icn_Brisquel_128());

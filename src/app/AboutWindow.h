@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class QLabel;
-class AboutIconCanvas;
+class BackdropCanvas;
 
 class AboutWindow : public QDialog {
     Q_OBJECT
@@ -15,7 +15,7 @@ public:
     static AboutWindow* Instance();
 
     QLabel* StaticText1() const { return mStaticText1; }  // the notice
-    AboutIconCanvas* IconCV() const { return mIconCV; }
+    BackdropCanvas* IconCV() const { return mIconCV; }
     QLabel* StaticText2() const { return mStaticText2; }  // the version
 
     // The notice's two lines.
@@ -34,6 +34,6 @@ private:
     bool Event_MouseDown(int x, int y);
 
     QLabel* mStaticText1 = nullptr;
-    AboutIconCanvas* mIconCV = nullptr;
+    BackdropCanvas* mIconCV = nullptr;
     QLabel* mStaticText2 = nullptr;
 };

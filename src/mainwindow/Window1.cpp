@@ -4,7 +4,7 @@
 #include "app/MenuBar1.h"
 #include "entrylist/MyIPAListBox.h"
 #include "export/Window2.h"
-#include "mainwindow/BackdropCanvas.h"
+#include "ui/BackdropCanvas.h"
 #include "mainwindow/RowShadeDelegate.h"
 #include "mainwindow/Window1Content.h"
 #include "package/AppPictures.h"

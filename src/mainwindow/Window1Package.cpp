@@ -3,7 +3,7 @@
 
 #include "entrylist/MyIPAListBox.h"
 #include "kit/PictureDecoders.h"
-#include "mainwindow/BackdropCanvas.h"
+#include "ui/BackdropCanvas.h"
 #include "mainwindow/WindowText.h"
 #include "package/PackageListing.h"
 #include "package/ipaIconModule.h"

@@ -1,6 +1,6 @@
 #include "TestApp.h"
 
-#include "app/AboutIconCanvas.h"
+#include "ui/BackdropCanvas.h"
 #include "app/AboutWindow.h"
 #include "package/AppPictures.h"
 

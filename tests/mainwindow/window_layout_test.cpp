@@ -1,7 +1,7 @@
 #include "MainWindowTestEnv.h"
 
 #include "entrylist/MyIPAListBox.h"
-#include "mainwindow/BackdropCanvas.h"
+#include "ui/BackdropCanvas.h"
 #include "preview/PicCC.h"
 #include "ui/MoviePlayer.h"
 #include "ui/WindowSplitter.h"

@@ -3,7 +3,7 @@
 #include "../kit/TestMedia.h"
 
 #include "entrylist/MyIPAListBox.h"
-#include "mainwindow/BackdropCanvas.h"
+#include "ui/BackdropCanvas.h"
 #include "preview/PicCC.h"
 
 #include <QLabel>

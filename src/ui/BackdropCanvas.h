@@ -1,4 +1,5 @@
-// A canvas that shows a backdrop picture through its mask (the icon canvas).
+// A canvas that shows a backdrop picture through its mask at its top-left
+// corner, erasing its background first (the icon canvases).
 #pragma once
 
 #include "platform/Picture.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/BackdropCanvas.h"
+#include "ui/BackdropCanvas.h"
 
 #include <QPainter>
 
