@@ -8,8 +8,8 @@
 #include <fstream>
 #include <set>
 
-#include "../entrylist/EntryFixtures.h"
-#include "../kit/TestMedia.h"
+#include "EntryFixtures.h"
+#include "TestMedia.h"
 #include "ExportTestApp.h"
 #include "entrylist/MyIPAListBox.h"
 #include "export/Window2.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <map>
 
-#include "../entrylist/EntryFixtures.h"
+#include "EntryFixtures.h"
 #include "../entrylist/ExportTestDialogs.h"
 #include "ExportTestApp.h"
 #include "entrylist/MyIPAListBox.h"

@@ -1,6 +1,6 @@
 #include "MainWindowTestEnv.h"
 
-#include "../entrylist/EntryFixtures.h"
+#include "EntryFixtures.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,6 +1,6 @@
-#include "../entrylist/EntryFixtures.h"
+#include "EntryFixtures.h"
 #include "MainWindowTestEnv.h"
-#include "../kit/TestMedia.h"
+#include "TestMedia.h"
 
 #include "entrylist/MyIPAListBox.h"
 #include "ui/BackdropCanvas.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "../kit/TestMedia.h"
+#include "TestMedia.h"
 #include "UiTestApp.h"
 #include "platform/PrivateTemp.h"
 #include "ui/MoviePlayer.h"

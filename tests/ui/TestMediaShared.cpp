@@ -1,2 +1,0 @@
-// The media generator of the kit tests, built into this binary as well.
-#include "../kit/TestMedia.cpp"
