@@ -2,6 +2,11 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 namespace {
 
 bool SizeAllowed(int w, int h) {
@@ -16,6 +21,25 @@ inline uchar AlphaOf(uchar grey) { return uchar(255 - grey); }
 inline uint MulDiv255(uint c, uint a) {
     const uint t = c * a + 128;
     return (t + (t >> 8)) >> 8;
+}
+
+// Runs fn(firstRow, endRow) over the rows, split across threads for big
+// pictures: showing a huge picture builds its composite once, and that must
+// not keep the user waiting.
+template <class Fn>
+void ForRowBands(int height, qint64 pixels, const Fn& fn) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned bands = pixels < (qint64(1) << 20) ? 1u : std::min({cores, 8u, unsigned(height)});
+    const int step = int((unsigned(height) + bands - 1) / bands);
+    std::vector<std::thread> workers;
+    int next = step;
+    try {
+        for (; next < height; next += step) workers.emplace_back(fn, next, std::min(height, next + step));
+    } catch (const std::system_error&) {
+        fn(next, height);  // no more threads to be had: do the rest here
+    }
+    fn(0, std::min(height, step));
+    for (auto& w : workers) w.join();
 }
 
 }  // namespace
@@ -163,23 +187,29 @@ QImage Picture::Composite() const {
     if (out.isNull()) return mImage;
     const QImage grey = mMask->IsGrey() ? mMask->mImage : mMask->mImage.convertToFormat(QImage::Format_Grayscale8);
     const bool sameSize = grey.size() == mImage.size();
-    for (int y = 0; y < Height(); ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(mImage.constScanLine(y));
-        const uchar* m = sameSize ? grey.constScanLine(y) : nullptr;
-        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < Width(); ++x) {
-            const uint a = m ? AlphaOf(m[x]) : 255u;
-            const QRgb p = src[x];
-            if (a == 255) {
-                dst[x] = p | 0xff000000u;
-            } else if (a == 0) {
-                dst[x] = 0;
-            } else {
-                dst[x] = qRgba(int(MulDiv255(uint(qRed(p)), a)), int(MulDiv255(uint(qGreen(p)), a)),
-                               int(MulDiv255(uint(qBlue(p)), a)), int(a));
+    // Raw row pointers: scanLine() on a shared QImage is not for several threads.
+    uchar* const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    const int w = Width();
+    ForRowBands(Height(), qint64(w) * Height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(mImage.constScanLine(y));
+            const uchar* m = sameSize ? grey.constScanLine(y) : nullptr;
+            QRgb* dst = reinterpret_cast<QRgb*>(outBits + y * outStride);
+            for (int x = 0; x < w; ++x) {
+                const uint a = m ? AlphaOf(m[x]) : 255u;
+                const QRgb p = src[x];
+                if (a == 255) {
+                    dst[x] = p | 0xff000000u;
+                } else if (a == 0) {
+                    dst[x] = 0;
+                } else {
+                    dst[x] = qRgba(int(MulDiv255(uint(qRed(p)), a)), int(MulDiv255(uint(qGreen(p)), a)),
+                                   int(MulDiv255(uint(qBlue(p)), a)), int(a));
+                }
             }
         }
-    }
+    });
     mComposite = std::move(out);
     mCompositeMaskKey = key;
     return mComposite;
