@@ -95,3 +95,25 @@ TEST(Picture, CompositePremultipliesWithExactRounding) {
             ASSERT_EQ(qBlue(raw), premul(c / 2, a)) << c << "," << a;
         }
 }
+
+TEST(Picture, CompositeOfABigPictureCoversEveryRow) {
+    // Over a million pixels the composite is built in bands: every row must be there.
+    const int w = 1031, h = 1117;
+    QImage img(w, h, QImage::Format_RGB32);
+    QImage mask(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            img.setPixel(x, y, qRgb(x & 255, y & 255, (x + y) & 255));
+            mask.scanLine(y)[x] = uchar((x * 3 + y) & 255);
+        }
+    auto pic = std::make_shared<Picture>(img);
+    pic->SetMask(std::make_shared<Picture>(mask));
+    const QImage comp = pic->Composite();
+    for (int y = 0; y < h; ++y)
+        for (int x : {0, w / 2, w - 1}) {
+            const QRgb raw = reinterpret_cast<const QRgb*>(comp.constScanLine(y))[x];
+            const int a = 255 - ((x * 3 + y) & 255);
+            ASSERT_EQ(qAlpha(raw), a) << x << "," << y;
+            ASSERT_EQ(qGreen(raw), int(std::lround((y & 255) * a / 255.0))) << x << "," << y;
+        }
+}
