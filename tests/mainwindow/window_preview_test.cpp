@@ -207,3 +207,21 @@ TEST(Window1Preview, BatchExportRunsThroughTheMenuDispatch) {
     EXPECT_TRUE(std::filesystem::exists(answers->folder / "tap.wav"));
     EXPECT_FALSE(std::filesystem::exists(answers->folder / "notes.txt"));
 }
+
+TEST(Window1Preview, EvenRowsAreShadedExceptTheCurrentRow) {
+    auto w = OpenPackage({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d.txt", "d"}});
+    w->show();
+    MyIPAListBox& plb = *w->plb();
+    plb.SetCurrentRow(2);
+    const QImage shot = plb.viewport()->grab().toImage();
+    auto background = [&](int row) {
+        const QRect r = plb.visualItemRect(plb.Row(row));
+        return shot.pixelColor(r.left() + plb.columnWidth(0) + 3, r.center().y());  // blank part of column 1
+    };
+    const QColor shade(0xE5, 0xEE, 0xFE);
+    EXPECT_EQ(background(0), shade);
+    EXPECT_NE(background(1), shade);
+    EXPECT_NE(background(2), shade);  // current: the selection shows instead
+    EXPECT_NE(background(3), shade);
+    w->close();
+}
