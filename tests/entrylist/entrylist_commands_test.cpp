@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "EntryFixtures.h"
-#include "EntryTestApp.h"
+#include "TestApp.h"
 #include "ExportTestDialogs.h"
 #include "app/MenuItems.h"
 #include "entrylist/MyIPAListBox.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "EntryFixtures.h"
-#include "EntryTestApp.h"
+#include "TestApp.h"
 #include "entrylist/MyIPAListBox.h"
 #include "plist/BplistClass.h"
 

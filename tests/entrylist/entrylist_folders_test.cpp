@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "EntryTestApp.h"
+#include "TestApp.h"
 #include "entrylist/MyIPAListBox.h"
 #include "platform/PrivateTemp.h"
 

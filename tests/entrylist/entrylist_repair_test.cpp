@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "EntryFixtures.h"
-#include "EntryTestApp.h"
+#include "TestApp.h"
 #include "entrylist/MyIPAListBox.h"
 #include "kit/MyGlobal.h"
 #include "kit/PngFileMBS.h"

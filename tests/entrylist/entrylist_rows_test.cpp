@@ -2,7 +2,7 @@
 
 #include <QHeaderView>
 
-#include "EntryTestApp.h"
+#include "TestApp.h"
 #include "entrylist/MyIPAListBox.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "EntryFixtures.h"
 #include "TestMedia.h"
-#include "ExportTestApp.h"
+#include "TestApp.h"
 #include "entrylist/MyIPAListBox.h"
 #include "export/Window2.h"
 #include "platform/PrivateTemp.h"
@@ -31,7 +31,7 @@ std::set<std::string> Names(const FolderItem& folder) {
 }
 
 struct AppFirst {
-    AppFirst() { EnsureExportTestApp(); }
+    AppFirst() { EnsureTestApp(); }
 };
 
 class ExportM4A : public ::testing::Test {

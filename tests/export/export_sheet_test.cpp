@@ -13,7 +13,7 @@
 
 #include "EntryFixtures.h"
 #include "../entrylist/ExportTestDialogs.h"
-#include "ExportTestApp.h"
+#include "TestApp.h"
 #include "entrylist/MyIPAListBox.h"
 #include "export/Window2.h"
 #include "platform/PrivateTemp.h"
@@ -42,7 +42,7 @@ std::vector<std::string> Names(const std::map<std::string, std::string>& files) 
 }
 
 struct AppFirst {
-    AppFirst() { EnsureExportTestApp(); }
+    AppFirst() { EnsureTestApp(); }
 };
 
 class ExportSheet : public ::testing::Test {

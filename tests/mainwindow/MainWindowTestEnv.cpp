@@ -1,6 +1,7 @@
 #include "MainWindowTestEnv.h"
 
 #include "EntryFixtures.h"
+#include "TestApp.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -13,36 +14,15 @@ using namespace entryfix;
 
 namespace {
 
-QTemporaryDir& RuntimeDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 void PutLE(std::string& s, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s.push_back(char((v >> (8 * i)) & 0xff));
 }
 
 }  // namespace
 
-void EnsureMainWindowApp() {
-    static bool once = [] {
-        ::setenv("XDG_RUNTIME_DIR", RuntimeDir().path().toLocal8Bit().constData(), 1);
-        return true;
-    }();
-    (void)once;
-    static int argc = 1;
-    static char name[] = "mainwindow_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+void EnsureMainWindowApp() { EnsureTestApp(); }
 
-std::filesystem::path MainWindowScratch() {
-    EnsureMainWindowApp();
-    static std::atomic<int> n{0};
-    auto p = std::filesystem::path(RuntimeDir().path().toStdString()) / ("pkg" + std::to_string(++n));
-    std::filesystem::create_directories(p);
-    return p;
-}
+std::filesystem::path MainWindowScratch() { return NewTestFolder(); }
 
 std::unique_ptr<Window1> OpenPackage(const std::vector<TestZipEntry>& entries, const std::string& fileName) {
     const auto dir = MainWindowScratch();

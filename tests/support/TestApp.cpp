@@ -1,8 +1,11 @@
-#include "EntryTestApp.h"
+#include "TestApp.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -21,12 +24,20 @@ void EnsureTestApp() {
     }();
     (void)once;
     static int argc = 1;
-    static char name[] = "entrylist_tests";
+    static char name[] = "brisquel_tests";
     static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
 
 std::filesystem::path TestScratchRoot() {
     EnsureTestApp();
     return std::filesystem::path(RuntimeDir().path().toStdString()) / "brisquel";
+}
+
+std::filesystem::path NewTestFolder() {
+    EnsureTestApp();
+    static std::atomic<int> n{0};
+    auto p = std::filesystem::path(RuntimeDir().path().toStdString()) / ("folder" + std::to_string(++n));
+    std::filesystem::create_directories(p);
+    return p;
 }
