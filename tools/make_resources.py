@@ -138,7 +138,8 @@ def program_icon():
 def sound_image():
     w = h = 160
     cv = [[(0, 0, 0, 0)] * w for _ in range(h)]
-    ink = (64, 68, 78)
+    # Light ink: the picture stands on the dark preview background (#444444).
+    ink = (214, 218, 226)
     paint(cv, rounded_rect(22, 60, 50, 100, 4), lambda x, y: ink)
     paint(cv, polygon([(48, 62), (84, 32), (84, 128), (48, 98)]), lambda x, y: ink)
     for r in (22, 40, 58):
