@@ -56,11 +56,13 @@ FolderItemPtr ResourcesFolder() {
         std::lock_guard g(TheCache().lock);
         if (TheCache().folderOverride) return TheCache().folderOverride;
     }
-    if (FolderItemPtr f = ExistingFolder(BRISQUEL_RESOURCE_BUILD_DIR)) return f;
+    // An installed program finds its own share folder first, so a build tree
+    // left behind never stands in for it.
     if (QCoreApplication::instance()) {
         const std::filesystem::path exe = QCoreApplication::applicationDirPath().toStdString();
         if (FolderItemPtr f = ExistingFolder(exe.empty() ? exe : exe / ".." / "share" / "brisquel")) return f;
     }
+    if (FolderItemPtr f = ExistingFolder(BRISQUEL_RESOURCE_BUILD_DIR)) return f;
     return ExistingFolder(BRISQUEL_RESOURCE_INSTALL_DIR);
 }
 

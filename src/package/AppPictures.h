@@ -14,8 +14,9 @@ PicturePtr IconBackMsk128();    // "IconBackMsk128.bmp": the icon outline mask
 PicturePtr errorpic();          // "errorpic.png": placeholder for no picture
 PicturePtr errormsk();          // "errormsk.png": errorpic's mask
 
-// The resources folder: the build tree's, then the one next to the running
-// program (<bin>/../share/brisquel), then the install prefix's. Nil when none exists.
+// The resources folder: the one next to the running program
+// (<bin>/../share/brisquel), then the build tree's, then the install prefix's.
+// Nil when none exists.
 FolderItemPtr ResourcesFolder();
 
 // Test hooks: use folder in place of the lookup (nil: look up again), and
