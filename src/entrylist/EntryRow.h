@@ -28,8 +28,12 @@ public:
     PicturePtr mMsk;
     // Tag 4: the entry's scratch file (sounds and movies), or nil.
     FolderItemPtr mFile;
-    // Tag 5: the kept bytes or text, or empty.
+    // Tag 5: the kept bytes or text, or empty. Kept bytes that are the entry's
+    // own (JPEG, TIFF, PNG read by a later decoder, text) are not copied:
+    // mKeptIsBytes makes tag 5 refer to mBytes. Read it through Kept().
     std::string mKept;
+    bool mKeptIsBytes = false;
+    const std::string& Kept() const { return mKeptIsBytes ? mBytes : mKept; }
 
     int Serial() const { return mSerial; }
 

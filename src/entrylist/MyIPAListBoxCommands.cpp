@@ -118,14 +118,17 @@ bool MyIPAListBox::_EditCopy_Action() {
 }
 
 MyIPAListBox::SaveResult MyIPAListBox::DoSavePNG(const FolderItemPtr& item) {
-    std::string bytes = mFixRawData;
-    if (bytes.empty()) {
+    // The kept bytes are written from where they are, not copied first.
+    const std::string* bytes = &mFixRawData;
+    std::string encoded;
+    if (bytes->empty()) {
         if (!mFixPic) return SaveResult::Nothing;
-        bytes = mFixMsk ? PictureToPNGStringMBS(mFixPic, mFixMsk, 0.0) : PictureToPNGStringMBS(mFixPic, 0.0);
-        if (bytes.empty()) return SaveResult::Failed;  // a picture that did not encode
+        encoded = mFixMsk ? PictureToPNGStringMBS(mFixPic, mFixMsk, 0.0) : PictureToPNGStringMBS(mFixPic, 0.0);
+        if (encoded.empty()) return SaveResult::Failed;  // a picture that did not encode
+        bytes = &encoded;
     }
     if (!item) return SaveResult::Failed;
-    return item->WriteAll(bytes) ? SaveResult::Written : SaveResult::Failed;
+    return item->WriteAll(*bytes) ? SaveResult::Written : SaveResult::Failed;
 }
 
 bool MyIPAListBox::_FileExport_Action() {

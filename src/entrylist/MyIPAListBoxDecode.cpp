@@ -44,22 +44,22 @@ PicturePtr MyIPAListBox::GetIPAPicture(int row) {
     switch (kind) {
     case EntryKind::JPEG:
         mFixPic = r->mPic;
-        mFixRawData = r->mKept;
+        mFixRawData = r->Kept();
         break;
     case EntryKind::PNG:
         mFixPic = r->mPic;
         mFixMsk = r->mMsk;
         mFixPicFile = r->mFile;
-        mFixRawData = r->mKept;
+        mFixRawData = r->Kept();
         break;
     case EntryKind::TIFF:
         mFixPic = r->mPic;
         mFixMsk = r->mMsk;
-        mFixRawData = r->mKept;
+        mFixRawData = r->Kept();
         break;
     case EntryKind::Plist:
     case EntryKind::Text:
-        mFixRawData = r->mKept;
+        mFixRawData = r->Kept();
         break;
     case EntryKind::Media:
         mFixPicFile = r->mFile;
@@ -74,12 +74,13 @@ void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
     const std::string& bytes = r.mBytes;
     PicturePtr pic, msk;
     FolderItemPtr file;
-    std::string kept;
+    std::string kept;         // a text of its own (the property list's rendering)
+    bool keptIsBytes = false; // or the entry's bytes, referred to rather than copied
 
     switch (kind) {
     case EntryKind::JPEG:
         pic = JPEGStringToPictureMBS(bytes, true);
-        kept = bytes;  // kept also when nothing decoded
+        keptIsBytes = true;  // kept also when nothing decoded
         break;
 
     case EntryKind::PNG: {
@@ -105,7 +106,7 @@ void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
                 if (PicturePtr m = pic->Mask(true)) msk = CopyOf(m);
         }
         // Only a picture the special reader did not give is exported as stored.
-        if (!special && pic) kept = bytes;
+        keptIsBytes = !special && pic;
         break;
     }
 
@@ -117,7 +118,7 @@ void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
         } else {
             pic = TIFFStringToPictureMBS(bytes);
         }
-        if (pic) kept = bytes;
+        keptIsBytes = pic != nullptr;
         break;
     }
 
@@ -129,7 +130,7 @@ void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
     }
 
     case EntryKind::Text:
-        kept = bytes;  // shown as UTF-8, bytes unchanged
+        keptIsBytes = true;  // shown as UTF-8, bytes unchanged
         break;
 
     case EntryKind::Media:
@@ -145,6 +146,7 @@ void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
     r.mMsk = std::move(msk);
     r.mFile = std::move(file);
     r.mKept = std::move(kept);
+    r.mKeptIsBytes = keptIsBytes;
 }
 
 FolderItemPtr MyIPAListBox::WriteMediaFile(const EntryRow& r, const QString& name) const {

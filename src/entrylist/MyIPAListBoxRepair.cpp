@@ -102,7 +102,7 @@ PicturePtr MyIPAListBox::GetIPAPictureXX(int row) {
     mFixPic = r->mPic;
     mFixMsk = r->mMsk;
     mFixPicFile = r->mFile;
-    mFixRawData = r->mKept;
+    mFixRawData = r->Kept();
     return mFixPic;
 }
 

@@ -67,7 +67,7 @@ TEST_F(EntryDecoding, JpegKeepsItsBytesAndCachesThePicture) {
     EXPECT_EQ(row->mPic, pic);
     EXPECT_EQ(row->mMsk, nullptr);
     EXPECT_EQ(row->mFile, nullptr);
-    EXPECT_EQ(row->mKept, jpg);
+    EXPECT_EQ(row->Kept(), jpg);
 }
 
 TEST_F(EntryDecoding, JpegThatDoesNotDecodeStillKeepsItsBytes) {
@@ -97,7 +97,7 @@ TEST_F(EntryDecoding, IPhonePngGivesPictureAndMaskAndNoKeptBytes) {
     EntryRow* row = lb.Row(r);
     EXPECT_EQ(row->mPic, pic);
     EXPECT_EQ(row->mMsk, lb.mFixMsk);
-    EXPECT_TRUE(row->mKept.empty());
+    EXPECT_TRUE(row->Kept().empty());
 }
 
 TEST_F(EntryDecoding, StandardPngIsReadByTheSpecialReaderToo) {
@@ -134,12 +134,27 @@ TEST_F(EntryDecoding, TiffKeepsBytesOnlyWhenItDecodes) {
     ASSERT_NE(lb.mFixMsk, nullptr);
     EXPECT_EQ(qRed(lb.mFixMsk->Pixel(1, 0)), 255);
     EXPECT_EQ(lb.mFixRawData, tif);
-    EXPECT_EQ(lb.Row(good)->mKept, tif);
+    EXPECT_EQ(lb.Row(good)->Kept(), tif);
 
     EXPECT_EQ(lb.GetIPAPicture(bad), nullptr);
     EXPECT_EQ(lb.mFixMsk, nullptr);
     EXPECT_TRUE(lb.mFixRawData.empty());
     EXPECT_TRUE(lb.Row(bad)->mDecoded);
+}
+
+TEST_F(EntryDecoding, KeptEntryBytesAreNotASecondCopy) {
+    // A big entry is held once: the row's cache refers to its bytes.
+    const std::string jpg = entryfix::Encode(entryfix::TwoBandImage(), "jpg");
+    const std::string tif = entryfix::Encode(entryfix::TwoBandImage(), "tiff");
+    for (auto [name, bytes] : {std::pair<const char*, std::string>{"photo.jpg", jpg},
+                               {"fake.png", jpg}, {"scan.tif", tif}, {"notes.txt", "some text"}}) {
+        const int r = Add(name, bytes);
+        lb.GetIPAPicture(r);
+        const EntryRow* row = lb.Row(r);
+        EXPECT_EQ(lb.mFixRawData, bytes) << name;
+        EXPECT_EQ(row->Kept().data(), row->mBytes.data()) << name;
+        EXPECT_TRUE(row->mKept.empty()) << name;
+    }
 }
 
 TEST_F(EntryDecoding, BinaryInfoPlistShowsItsTextAndXmlShowsNothing) {
@@ -151,7 +166,7 @@ TEST_F(EntryDecoding, BinaryInfoPlistShowsItsTextAndXmlShowsNothing) {
     EXPECT_EQ(lb.mPicType, 5);
     EXPECT_NE(lb.mFixRawData.find("CFBundleName"), std::string::npos) << lb.mFixRawData;
     EXPECT_NE(lb.mFixRawData.find("Demo"), std::string::npos) << lb.mFixRawData;
-    EXPECT_EQ(lb.Row(bin)->mKept, lb.mFixRawData);
+    EXPECT_EQ(lb.Row(bin)->Kept(), lb.mFixRawData);
     // The rendering without reference numbers.
     BplistClass numbered(lb.Row(bin)->mBytes);
     ASSERT_NE(numbered.GetText(), lb.mFixRawData);
@@ -261,8 +276,11 @@ TEST_F(EntryDecoding, SecondCallDecodesNothingAndWritesNothing) {
     lb.GetIPAPicture(txt);
     ASSERT_TRUE(pic && msk && file);
 
-    // Were anything decoded again, these bytes would change the result.
+    // Were anything decoded again, these bytes would change the result. The
+    // text row's cache refers to its bytes, so its cache is marked instead.
     for (int r : {png, snd, txt}) lb.Row(r)->mBytes = "changed";
+    lb.Row(txt)->mKeptIsBytes = false;
+    lb.Row(txt)->mKept = "text";
     fs::remove(file->Path());
 
     EXPECT_EQ(lb.GetIPAPicture(png), pic);
