@@ -1,6 +1,9 @@
 #include "entrylist/MyIPAListBox.h"
 
 #include <QHeaderView>
+#include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include "platform/PrivateTemp.h"
 
@@ -161,10 +164,16 @@ bool MyIPAListBox::CreatePackageFolders(const QString& fileName) {
 namespace {
 
 // Deletes the folder's own items, last first; a sub-folder goes with all it
-// holds. Links are deleted, never followed.
+// holds. Links are deleted, never followed. The folder is listed once: asking
+// for its items one by one would list and sort it again for every item.
 void EmptyFolder(const FolderItem& folder) {
-    for (int i = folder.Count(); i >= 1; --i)
-        if (FolderItemPtr item = folder.Item(i)) item->DeleteTree();
+    if (!folder.IsFolder()) return;
+    std::vector<std::filesystem::path> items;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder.Path(), ec), end; !ec && it != end; it.increment(ec))
+        items.push_back(it->path());
+    std::sort(items.begin(), items.end());
+    for (auto item = items.rbegin(); item != items.rend(); ++item) FolderItem(*item).DeleteTree();
 }
 
 }  // namespace
