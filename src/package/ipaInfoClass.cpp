@@ -3,10 +3,8 @@
 #include <QDomDocument>
 #include <QTextStream>
 
-#include <charconv>
-#include <cmath>
-
 #include "plist/BplistClass.h"
+#include "plist/BplistValue.h"
 
 namespace {
 
@@ -131,13 +129,8 @@ void ipaInfoClass::WalkBplist(const BplistItemArray& items, bool topLevel, const
 }
 
 std::uint32_t ipaInfoClass::NumberValue(std::string_view text) {
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+') ++b;
-    double d = 0;
-    const auto r = std::from_chars(b, e, d, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) return (b != e && *b == '-') ? 0 : UINT32_MAX;
-    if (r.ec != std::errc() || std::isnan(d) || d <= 0) return 0;
+    const double d = BplistValue::LeadingNumber(text);
+    if (!(d > 0)) return 0;
     if (d >= 4294967295.0) return UINT32_MAX;
     return static_cast<std::uint32_t>(d);
 }

@@ -61,21 +61,36 @@ bool BplistValue::TextIsEmpty() const {
 
 double BplistValue::WholeNumber() const {
     switch (mV.index()) {
-    case 1: {
-        // The number the text begins with, like a BASIC Val(): sign, digits,
-        // fraction, exponent; 0 when it begins with none.
-        const std::string& s = std::get<1>(mV);
-        const char* b = s.data();
-        const char* e = b + s.size();
-        if (b != e && *b == '+') ++b;
-        double d = 0;
-        auto r = std::from_chars(b, e, d, std::chars_format::general);
-        if (r.ec != std::errc()) return 0;
-        return std::trunc(d);
-    }
+    case 1: return std::trunc(LeadingNumber(std::get<1>(mV)));
     case 2: return static_cast<double>(std::get<2>(mV));
     case 3: return std::trunc(std::get<3>(mV));
     case 4: return std::get<4>(mV) ? 1 : 0;
     default: return 0;
     }
+}
+
+double BplistValue::LeadingNumber(std::string_view text) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b != e && *b == '+') ++b;
+    const char* m = (b != e && *b == '-') ? b + 1 : b;
+    // from_chars also takes "inf" and "nan", which spell no number here.
+    if (m == e || !((*m >= '0' && *m <= '9') || *m == '.')) return 0;
+    double d = 0;
+    const auto r = std::from_chars(b, e, d, std::chars_format::general);
+    if (r.ec == std::errc()) return d;
+    if (r.ec != std::errc::result_out_of_range) return 0;
+    // Out of range: too large when the exponent is positive, or, without an
+    // exponent, when the whole part is not zero; too small otherwise.
+    const std::string_view num(b, static_cast<std::size_t>(r.ptr - b));
+    const std::size_t exp = num.find_first_of("eE");
+    bool tooLarge;
+    if (exp != std::string_view::npos) {
+        tooLarge = exp + 1 >= num.size() || num[exp + 1] != '-';
+    } else {
+        const std::string_view whole = num.substr(0, num.find('.'));
+        tooLarge = whole.find_first_of("123456789") != std::string_view::npos;
+    }
+    if (!tooLarge) return 0;
+    return m != b ? -HUGE_VAL : HUGE_VAL;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 class BplistValue {
@@ -30,6 +31,12 @@ public:
     // The value taken as a whole number: true 1, false 0, numbers their
     // whole part, a text the number it begins with (0 when none).
     double WholeNumber() const;
+
+    // The decimal number text begins with, like a BASIC Val(): an optional
+    // sign, digits with an optional fraction, an optional exponent. 0 when it
+    // begins with none (" 5", "inf", "nan", "x1"); a number too large for a
+    // Double gives an infinity, one too small 0.
+    static double LeadingNumber(std::string_view text);
 
     bool operator==(const BplistValue& o) const { return mV == o.mV; }
 

@@ -214,10 +214,14 @@ TEST(ipaInfo, StoreAddressAndNumbers) {
     info.SetPlistItem("price", "abc");
     EXPECT_EQ(info.mPrice, 0u);
     info.SetPlistItem("unknownKey", "5");
-    struct { const char* text; std::uint32_t value; } numbers[] = {
+    struct { std::string text; std::uint32_t value; } numbers[] = {
         {"12", 12},   {"12abc", 12}, {"3.9", 3},          {"1e3", 1000},        {"-5", 0},
         {"", 0},      {"abc", 0},    {"4294967295", 4294967295u}, {"99999999999", 4294967295u},
         {"+7", 7},    {"1e999", 4294967295u},
+        // Too small for a Double is 0, not the largest value; "inf" and "nan" spell no number.
+        {"1e-400", 0}, {"0.5", 0},   {"inf", 0},          {"Infinity", 0},      {"nan", 0},
+        {"-inf", 0},  {" 5", 0},     {".5e1", 5},         {"1" + std::string(400, '0'), 4294967295u},
+        {"0." + std::string(400, '0') + "1", 0},
     };
     for (const auto& n : numbers) EXPECT_EQ(ipaInfoClass::NumberValue(n.text), n.value) << n.text;
 }

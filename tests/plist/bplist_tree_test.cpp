@@ -65,6 +65,11 @@ TEST(BplistTree, ValueTextForms) {
     EXPECT_EQ(BplistValue::FromText("1").WholeNumber(), 1);
     EXPECT_EQ(BplistValue::FromText("1.9abc").WholeNumber(), 1);
     EXPECT_EQ(BplistValue::FromText("abc").WholeNumber(), 0);
+    EXPECT_EQ(BplistValue::FromText("inf").WholeNumber(), 0);   // no number, though from_chars takes it
+    EXPECT_EQ(BplistValue::FromText("nan").WholeNumber(), 0);
+    EXPECT_EQ(BplistValue::FromText("1e-400").WholeNumber(), 0);
+    EXPECT_EQ(BplistValue::FromText("1e400").WholeNumber(), HUGE_VAL);  // too large is not 0
+    EXPECT_EQ(BplistValue::FromText("-1e400").WholeNumber(), -HUGE_VAL);
     EXPECT_EQ(BplistValue::FromDouble(-0.5).WholeNumber(), 0);
     EXPECT_EQ(BplistValue::FromBoolean(true).WholeNumber(), 1);
 }
