@@ -1,5 +1,7 @@
 #include "entrylist/ExportNaming.h"
 
+#include <algorithm>
+
 namespace ExportNaming {
 
 std::string NumberedName(std::string_view name, int n) {
@@ -13,7 +15,7 @@ std::string NumberedName(std::string_view name, int n) {
     return out;
 }
 
-FolderItemPtr FreeChild(const FolderItem& folder, std::string_view name, Status* status) {
+FolderItemPtr FreeChild(const FolderItem& folder, std::string_view name, Status* status, int* nextNumber) {
     auto set = [status](Status s) {
         if (status) *status = s;
     };
@@ -22,8 +24,10 @@ FolderItemPtr FreeChild(const FolderItem& folder, std::string_view name, Status*
         set(Status::UnsafeName);
         return nullptr;
     }
-    for (int n = 2; child->Exists(); ++n) {
+    int n = std::max(2, nextNumber ? *nextNumber : 2);
+    for (; child->Exists(); ++n) {
         if (n > kMaxNumber) {
+            if (nextNumber) *nextNumber = n;
             set(Status::NoFreeName);
             return nullptr;
         }
@@ -33,6 +37,7 @@ FolderItemPtr FreeChild(const FolderItem& folder, std::string_view name, Status*
             return nullptr;
         }
     }
+    if (nextNumber) *nextNumber = n;
     set(Status::Ok);
     return child;
 }

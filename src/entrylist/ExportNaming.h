@@ -22,7 +22,11 @@ enum class Status { Ok, UnsafeName, NoFreeName };
 // The child of folder called name, or the first numbered form of it that does
 // not exist yet. Nil with UnsafeName when name is not a plain name, with
 // NoFreeName when every numbered form up to kMaxNumber is taken.
-FolderItemPtr FreeChild(const FolderItem& folder, std::string_view name, Status* status = nullptr);
+// nextNumber, when given, is where the numbered forms are tried from and is
+// moved past the number handed out: an export that meets one name many times
+// keeps it per name, so it does not test every taken number again.
+FolderItemPtr FreeChild(const FolderItem& folder, std::string_view name, Status* status = nullptr,
+                        int* nextNumber = nullptr);
 
 inline constexpr int kMaxNumber = 9999;
 

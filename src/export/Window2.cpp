@@ -118,6 +118,7 @@ ExportFailures Window2::ExportAll(MyIPAListBox* plb, QWidget* window, const Fold
 
     mCheckOnly = mode;
     mExportCounter = 0;
+    mNextNumber.clear();
     const int n = plb ? plb->RowCount() : 0;
     mExportPB->setRange(0, n);
     mExportPB->setValue(0);
@@ -180,7 +181,7 @@ void Window2::ExportRow(MyIPAListBox& plb, int row, const FolderItemPtr& folder,
             return;
         }
         ExportNaming::Status status;
-        FolderItemPtr target = ExportNaming::FreeChild(*folder, name.toStdString(), &status);
+        FolderItemPtr target = FreeChild(*folder, name.toStdString(), &status);
         if (!target) {
             AddNamingFailure(failures, name, status);
             return;
@@ -197,10 +198,17 @@ void Window2::ExportRow(MyIPAListBox& plb, int row, const FolderItemPtr& folder,
     }
 }
 
+FolderItemPtr Window2::FreeChild(const FolderItem& folder, const std::string& name, ExportNaming::Status* status) {
+    std::string key = folder.NativePath();
+    key += '\0';
+    key += name;
+    return ExportNaming::FreeChild(folder, name, status, &mNextNumber[key]);
+}
+
 void Window2::CopyInto(const FolderItem& file, const FolderItem& folder, ExportFailures& failures) {
     const std::string name = file.Name();
     ExportNaming::Status status;
-    FolderItemPtr target = ExportNaming::FreeChild(folder, name, &status);
+    FolderItemPtr target = FreeChild(folder, name, &status);
     if (!target) {
         AddNamingFailure(failures, QString::fromStdString(name), status);
         return;
@@ -239,7 +247,7 @@ void Window2::ExportAsM4A(const FolderItemPtr& src, const FolderItemPtr& folder,
     const QString workName = QStringLiteral("%1.m4a").arg(mExportCounter, 4, 10, QLatin1Char('0'));
     ExportNaming::Status status;
     // An existing file of the working name is kept: the working file takes a numbered name then.
-    FolderItemPtr working = ExportNaming::FreeChild(*folder, workName.toStdString(), &status);
+    FolderItemPtr working = FreeChild(*folder, workName.toStdString(), &status);
     if (!working) {
         AddNamingFailure(failures, workName, status);
         return;
@@ -251,7 +259,7 @@ void Window2::ExportAsM4A(const FolderItemPtr& src, const FolderItemPtr& folder,
         return;
     }
     if (outName == NameOf(*working)) return;
-    FolderItemPtr target = ExportNaming::FreeChild(*folder, outName.toStdString(), &status);
+    FolderItemPtr target = FreeChild(*folder, outName.toStdString(), &status);
     if (!target) {
         AddNamingFailure(failures, outName, status);
         return;

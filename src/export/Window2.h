@@ -7,8 +7,11 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "entrylist/ExportFailures.h"
+#include "entrylist/ExportNaming.h"
 #include "platform/FolderItem.h"
 
 class MyIPAListBox;
@@ -54,7 +57,12 @@ private:
     void _CreateControls0();
 
     void ExportRow(MyIPAListBox& plb, int row, const FolderItemPtr& folder, ExportFailures& failures);
-    static void CopyInto(const FolderItem& file, const FolderItem& folder, ExportFailures& failures);
+    void CopyInto(const FolderItem& file, const FolderItem& folder, ExportFailures& failures);
+    // A free name in folder (ExportNaming::FreeChild), remembering per folder
+    // and name where the numbered forms stand for the rest of the export.
+    FolderItemPtr FreeChild(const FolderItem& folder, const std::string& name, ExportNaming::Status* status);
+
+    std::unordered_map<std::string, int> mNextNumber;
 
     QProgressBar* mExportPB = nullptr;
     QLabel* mNameST = nullptr;
