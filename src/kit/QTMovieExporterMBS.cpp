@@ -132,6 +132,9 @@ std::string CreateTempFile(const std::filesystem::path& folder, const std::strin
     return {};
 }
 
+// Output samples per resampler call.
+constexpr int kResampleChunk = 1 << 16;
+
 class Conversion {
 public:
     std::string error;
@@ -152,6 +155,7 @@ private:
     AVSampleFormat mSwrInFormat = AV_SAMPLE_FMT_NONE;
     int mSwrInRate = 0;
     FifoPtr mFifo;
+    FramePtr mResampled;  // the resampler's output, kResampleChunk samples
     int64_t mNextPts = 0;
     int64_t mDecodedSamples = 0;
 
@@ -252,26 +256,33 @@ private:
         return true;
     }
 
-    // Resamples in (or flushes the resampler when in is null) into the FIFO.
+    // Resamples in (or flushes the resampler when in is null) into the FIFO,
+    // encoding whole frames as they fill. The output goes a bounded piece at
+    // a time: at a very low input rate one decoded frame can stand for
+    // hundreds of millions of output samples.
     bool Resample(const AVFrame* in) {
         if (!mSwr) return true;
-        int inSamples = in ? in->nb_samples : 0;
-        int outMax = swr_get_out_samples(mSwr.get(), inSamples);
-        if (outMax < 0) return Fail("resampler", outMax);
-        if (outMax == 0) return true;
-        FramePtr out(av_frame_alloc());
-        if (!out) return Fail("out of memory");
-        out->format = mEnc->sample_fmt;
-        out->nb_samples = outMax;
-        if (av_channel_layout_copy(&out->ch_layout, &mEnc->ch_layout) < 0) return Fail("out of memory");
-        int err = av_frame_get_buffer(out.get(), 0);
-        if (err < 0) return Fail("out of memory", err);
-        int n = swr_convert(mSwr.get(), out->data, outMax,
-                            in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inSamples);
-        if (n < 0) return Fail("resampling failed", n);
-        if (n > 0 && av_audio_fifo_write(mFifo.get(), reinterpret_cast<void**>(out->data), n) < n)
-            return Fail("out of memory");
-        return true;
+        if (!mResampled) {
+            mResampled.reset(av_frame_alloc());
+            if (!mResampled) return Fail("out of memory");
+            mResampled->format = mEnc->sample_fmt;
+            mResampled->nb_samples = kResampleChunk;
+            if (av_channel_layout_copy(&mResampled->ch_layout, &mEnc->ch_layout) < 0) return Fail("out of memory");
+            int err = av_frame_get_buffer(mResampled.get(), 0);
+            if (err < 0) return Fail("out of memory", err);
+        }
+        const uint8_t** data = in ? const_cast<const uint8_t**>(in->extended_data) : nullptr;
+        int count = in ? in->nb_samples : 0;
+        for (;;) {
+            // Input that does not fit the output is kept inside the resampler.
+            int n = swr_convert(mSwr.get(), mResampled->data, kResampleChunk, data, count);
+            if (n < 0) return Fail("resampling failed", n);
+            if (n > 0 && av_audio_fifo_write(mFifo.get(), reinterpret_cast<void**>(mResampled->data), n) < n)
+                return Fail("out of memory");
+            if (!EncodeFifo(false)) return false;
+            if (n < kResampleChunk) return true;
+            count = 0;  // a non-null input with no samples drains without flushing
+        }
     }
 
     bool WritePackets() {
@@ -321,7 +332,7 @@ private:
             if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return true;
             if (err < 0) return Fail("decoding failed", err);
             mDecodedSamples += frame->nb_samples;
-            bool ok = PrepareResampler(frame.get()) && Resample(frame.get()) && EncodeFifo(false);
+            bool ok = PrepareResampler(frame.get()) && Resample(frame.get());
             av_frame_unref(frame.get());
             if (!ok) return false;
         }

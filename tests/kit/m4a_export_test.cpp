@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"song.mp3", {"mp3", "libmp3lame", "", 64, 48, 0, 1.0, 44100, 2}},
         ConvertCase{"sound.wav", {"wav", "pcm_s16le", "", 64, 48, 0, 2.0, 48000, 2}},
         ConvertCase{"odd.wav", {"wav", "pcm_s16le", "", 64, 48, 0, 1.0, 11025, 1}},
+        // 100 Hz: each decoded frame resamples to several output pieces.
+        ConvertCase{"lowrate.wav", {"wav", "pcm_u8", "", 64, 48, 0, 30.0, 100, 1}},
         ConvertCase{"sound.aif", {"aiff", "pcm_s16be", "", 64, 48, 0, 1.0, 32000, 1}},
         ConvertCase{"movie.mp4", {"mp4", "aac", "mpeg4", 64, 48, 10, 1.0, 44100, 2}},
         ConvertCase{"movie.avi", {"avi", "pcm_s16le", "mjpeg", 64, 48, 10, 1.0, 44100, 1}}),
