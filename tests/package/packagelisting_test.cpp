@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+
 namespace {
 
 struct ScratchDir {
@@ -110,7 +113,7 @@ TEST(PackageListing, NoArchiveOrTruncatedArchive) {
     auto bytes = *FolderItem(s / "t.ipa").ReadAll();
     FolderItem cut(s / "cut.ipa");
     ASSERT_TRUE(cut.WriteAll(std::string_view(bytes).substr(0, bytes.size() / 2)));
-    EXPECT_NO_FATAL_FAILURE(ReadPackageListing(cut));
+    EXPECT_TRUE(ReadPackageListing(cut).entries.empty());  // directory cut off: no archive
 }
 
 TEST(PackageListing, EntryBytesAreBounded) {
@@ -122,6 +125,44 @@ TEST(PackageListing, EntryBytesAreBounded) {
     EXPECT_TRUE(l.entries[0].opened);
     EXPECT_TRUE(l.entries[0].bytes.empty());  // too large: not cut short, left out
     EXPECT_EQ(l.entries[1].bytes.size(), 1000u);  // exactly at the limit: kept
+}
+
+TEST(PackageListing, HeldBytesHaveATotalBound) {
+    // Four entries of 1 MiB that pack to a few KB each: with 2.5 MiB to hold
+    // in all, the third no longer fits and is left empty; the small fourth does.
+    ScratchDir s;
+    ASSERT_TRUE(s.dir);
+    const std::string mib(1 << 20, 'a');
+    ASSERT_TRUE(WriteTestZip(s / "z.ipa", {{"a.txt", mib}, {"b.txt", mib}, {"c.txt", mib}, {"d.txt", "small"}}));
+    const PackageListing l = ReadPackageListing(FolderItem(s / "z.ipa"), UINT64_MAX, (5u << 20) / 2);
+    ASSERT_EQ(l.entries.size(), 4u);
+    EXPECT_EQ(l.entries[0].bytes.size(), mib.size());
+    EXPECT_EQ(l.entries[1].bytes.size(), mib.size());
+    EXPECT_TRUE(l.entries[2].opened);
+    EXPECT_TRUE(l.entries[2].bytes.empty());
+    EXPECT_EQ(l.entries[3].bytes, "small");
+}
+
+TEST(EntryName, LetterCaseIgnoresTheUsersLocale) {
+    // The application object adopts the user's locale; in a Turkish one the C
+    // library's tolower leaves 'I' as it is, which must not hide "X.TIF".
+    ScratchDir s;
+    ASSERT_TRUE(s.dir);
+    const std::string dir = s.dir->NativePath();
+    if (!std::setlocale(LC_CTYPE, "tr_TR.UTF-8")) {
+        const std::string cmd = "localedef -i tr_TR -f UTF-8 '" + dir + "/tr_TR.UTF-8' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) == 0) {
+            ::setenv("LOCPATH", dir.c_str(), 1);
+            std::setlocale(LC_CTYPE, "tr_TR.UTF-8");
+            ::unsetenv("LOCPATH");
+        }
+    }
+    const bool turkish = std::string(std::setlocale(LC_CTYPE, nullptr)) == "tr_TR.UTF-8";
+    const bool listed = IsListedEntry("X.TIF") && IsListedEntry("ITUNESARTWORK") &&
+                        IsListedEntry("Payload/A.app/INFO.PLIST") && EqualsNoCase("AVI", "avi");
+    std::setlocale(LC_CTYPE, "C");
+    if (!turkish) GTEST_SKIP() << "no Turkish locale to be had";
+    EXPECT_TRUE(listed);
 }
 
 TEST(PackageListing, RealPackagesList) {
