@@ -75,21 +75,26 @@ PicturePtr MyIPAListBox::GetIPAPictureX(int row) {
     EntryRow* r = Row(row);
     if (!r) return nullptr;
     const QString name = r->text(0);
-    const std::string utf8 = name.toStdString();
-    const QString ext = QString::fromStdString(utf8.size() < 4 ? utf8 : utf8.substr(utf8.size() - 4));
 
-    if (name.compare(QStringLiteral("iTunesArtwork"), Qt::CaseInsensitive) == 0) {
+    // The same name tests as GetIPAPicture; only these three kinds are handled here.
+    switch (EntryKindOf(name)) {
+    case EntryKind::Artwork:
         mPicType = kPicJPEG;
         mFixPic = JPEGStringToPictureMBS(r->mBytes, true);
         mFixPicFile = mArtWrkFile;
-    } else if (ext.compare(QStringLiteral(".png"), Qt::CaseInsensitive) == 0) {
+        break;
+    case EntryKind::PNG:
         mPicType = kPicPNG;
         RepairPngRow(*r, name, false);
         mFixPic = r->mPic;
         mFixMsk = r->mMsk;
         mFixPicFile = r->mFile;
-    } else if (name.compare(QStringLiteral("iTunesMetadata.plist"), Qt::CaseInsensitive) == 0) {
+        break;
+    case EntryKind::Metadata:
         mPicType = kPicMetadata;
+        break;
+    default:
+        break;
     }
     return mFixPic;
 }

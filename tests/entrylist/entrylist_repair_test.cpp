@@ -150,6 +150,15 @@ TEST_F(RepairPath, OtherKindsByName) {
     EXPECT_EQ(lb.mPicType, 2);
     EXPECT_EQ(lb.mFixRawData, "kept before");  // this path leaves the kept bytes alone
     EXPECT_EQ(lb.mFixPicFile, nullptr);
+
+    // Names are told apart as GetIPAPicture tells them: letter case of ASCII
+    // only, so a Kelvin sign is no "k" and this row is no artwork on either path.
+    const int kelvin = Add(QString::fromUtf8("iTunesArtwor\u212A"), jpg);
+    lb.mPicType = 6;
+    EXPECT_EQ(lb.GetIPAPictureX(kelvin), nullptr);
+    EXPECT_EQ(lb.mPicType, 6);
+    EXPECT_EQ(lb.GetIPAPicture(kelvin), nullptr);
+    EXPECT_EQ(lb.mPicType, -1);
 }
 
 TEST_F(RepairPath, VariantTakesAnyRowAsPng) {
