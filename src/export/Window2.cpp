@@ -233,10 +233,7 @@ void Window2::ExportAsM4A(const FolderItemPtr& src, const FolderItemPtr& folder,
         return;
     }
 
-    const std::string encoding = JapaneseText::GuessEncoding(name);
-    if (!encoding.empty() && encoding != "UTF-8") {
-        if (std::optional<std::string> utf8 = JapaneseText::ToUTF8(name, encoding)) name = *utf8;
-    }
+    name = JapaneseText::NameToUTF8(name);
     // The sources are entries named with a four-character extension: exactly
     // that is replaced.
     QString outName = QString::fromStdString(name);
