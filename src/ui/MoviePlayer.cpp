@@ -49,6 +49,9 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     mBar = new QWidget(this);
+    // The player paints only the picture area itself (it is opaque), so the
+    // bar must paint its own background or stale pixels show between buttons.
+    mBar->setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(mBar);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(1);

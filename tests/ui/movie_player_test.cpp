@@ -152,4 +152,22 @@ TEST_F(MoviePlayerTest, RendersTheMoviesPicture) {
     EXPECT_EQ(shown.size(), player.size());
 }
 
+TEST_F(MoviePlayerTest, PaintsEveryPixelOfItsControllerBar) {
+    // The player claims to paint all of itself, so whatever lay under the bar
+    // before (the picture view's checkerboard, an earlier player) must not
+    // show through between the bar's buttons.
+    MoviePlayer player;
+    player.resize(160, 40);
+    ASSERT_TRUE(player.Load(*File("sound.wav")));
+    const QColor stale(255, 0, 255);
+    QImage target(player.size(), QImage::Format_RGB32);
+    target.fill(stale);
+    player.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+    int staleInBar = 0;
+    for (int y = player.height() - MoviePlayer::kControllerHeight; y < player.height(); ++y)
+        for (int x = 0; x < player.width(); ++x)
+            if (target.pixelColor(x, y) == stale) ++staleInBar;
+    EXPECT_EQ(staleInBar, 0);
+}
+
 }  // namespace
