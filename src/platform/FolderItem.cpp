@@ -1,8 +1,10 @@
 #include "platform/FolderItem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -105,11 +107,28 @@ bool FolderItem::Rename(std::string_view newName) {
     return true;
 }
 
+namespace {
+// A new file in folder with a fresh name, created exclusively and with the
+// usual permissions (0644 less the umask, which the kernel applies: reading
+// the umask means setting it, and that would race with other threads creating
+// files). The file descriptor, or -1.
+int CreateUniqueFile(const fs::path& folder, std::string& path) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".brisquel-";
+        for (int i = 0; i < 10; ++i) name += kChars[rng() % (sizeof kChars - 1)];
+        path = (folder / name).string();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+}  // namespace
+
 bool FolderItem::WriteAll(std::string_view bytes) const {
-    std::string tmpl = (mPath.parent_path() / ".brisquel-XXXXXX").string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    std::string tmp;
+    const int fd = CreateUniqueFile(mPath.parent_path(), tmp);
     if (fd < 0) return false;
     bool ok = true;
     const char* p = bytes.data();
@@ -124,10 +143,9 @@ bool FolderItem::WriteAll(std::string_view bytes) const {
             left -= size_t(n);
         }
     }
-    ok = ::fchmod(fd, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }()) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(name.data(), mPath.c_str()) == 0;
-    if (!ok) ::unlink(name.data());
+    if (ok) ok = ::rename(tmp.c_str(), mPath.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
     return ok;
 }
 

@@ -33,6 +33,23 @@ TEST(FolderItem, WriteReadCountDelete) {
     EXPECT_FALSE(dir->Exists());
 }
 
+TEST(FolderItem, WriteAllTakesTheUmaskAndLeavesNoTemporaryFile) {
+    auto dir = PrivateTemp::MakeUniqueFolder("fi-mode");
+    ASSERT_NE(dir, nullptr);
+    const mode_t old = ::umask(027);
+    const bool written = dir->Child("a.png")->WriteAll("x") && dir->Child("a.png")->WriteAll("again");
+    ::umask(old);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir->Child("a.png")->Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(*dir->Child("a.png")->ReadAll(), "again");
+    EXPECT_EQ(dir->Count(), 1);  // the temporary file became a.png
+    EXPECT_FALSE(dir->Child("a.png")->Child("x")->WriteAll("x"));  // a file is no folder
+    EXPECT_EQ(dir->Count(), 1);
+    dir->DeleteTree();
+}
+
 TEST(FolderItem, DeleteTreeDoesNotFollowLinks) {
     auto outside = PrivateTemp::MakeUniqueFolder("fi-outside");
     auto dir = PrivateTemp::MakeUniqueFolder("fi-tree");
