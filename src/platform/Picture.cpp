@@ -32,6 +32,8 @@ void ForRowBands(int height, qint64 pixels, const Fn& fn) {
     const unsigned bands = pixels < (qint64(1) << 20) ? 1u : std::min({cores, 8u, unsigned(height)});
     const int step = int((unsigned(height) + bands - 1) / bands);
     std::vector<std::thread> workers;
+    // Reserved first: a reallocation failing with threads running would end the program.
+    workers.reserve(bands);
     int next = step;
     try {
         for (; next < height; next += step) workers.emplace_back(fn, next, std::min(height, next + step));
@@ -48,7 +50,7 @@ PicturePtr Picture::Create(int width, int height, int depth) {
     if (!SizeAllowed(width, height)) return nullptr;
     QImage img(width, height, depth == 8 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (img.isNull()) return nullptr;
-    img.fill(depth == 8 ? QColor(Qt::white) : QColor(Qt::white));
+    img.fill(Qt::white);
     return std::make_shared<Picture>(std::move(img));
 }
 
