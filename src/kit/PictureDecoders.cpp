@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -240,7 +241,12 @@ bool IsPictureFileMBS(const FolderItem& file) {
     QImageReader reader(&f, format);
     reader.setAutoDetectImageFormat(false);
     // A readable header with an acceptable size: what opening it needs first.
-    return reader.canRead() && SizeAllowed(reader.size());
+    if (!reader.canRead()) return false;
+    QSize size = reader.size();
+    // A top-down BMP reports its height as negative.
+    if (std::strcmp(format, "bmp") == 0 && size.width() > 0 && size.height() < 0)
+        size.setHeight(int(std::min<qint64>(-qint64(size.height()), Picture::kMaxSide + 1)));
+    return SizeAllowed(size);
 }
 
 void SetPixelLimitForTesting(qint64 maxPixels) {

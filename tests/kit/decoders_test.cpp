@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -342,6 +343,12 @@ TEST_F(Decoders, PictureAndMovieFileProbes) {
     ScratchDir s;
     ASSERT_TRUE(s.dir);
     using namespace std::string_literals;
+    std::string topDownBmp = Encode(OpaqueImage(), "bmp");
+    const int32_t minusHeight = -OpaqueImage().height();
+    std::memcpy(topDownBmp.data() + 22, &minusHeight, 4);
+    std::string lowestHeightBmp = topDownBmp;
+    const int32_t lowest = INT32_MIN;
+    std::memcpy(lowestHeightBmp.data() + 22, &lowest, 4);
     const struct {
         const char* name;
         std::string bytes;
@@ -351,6 +358,8 @@ TEST_F(Decoders, PictureAndMovieFileProbes) {
         {"a.jpg", Encode(TwoBandImage(), "jpeg"), true, false},
         {"a.gif", MakeGif(4, 2, kGifIndices, kPalette), true, false},
         {"a.bmp", Encode(OpaqueImage(), "bmp"), true, false},
+        {"topdown.bmp", topDownBmp, true, false},
+        {"lowest.bmp", lowestHeightBmp, false, false},
         {"a.tif", Encode(OpaqueImage(), "tiff"), true, false},
         {"a.m4a", "\0\0\0\x20" "ftypM4A \0\0\0\0M4A mp42isom\0\0\0\0"s, false, true},
         {"a.mov", "\0\0\0\x08wide\0\0\0\0mdat"s, false, true},
