@@ -19,7 +19,7 @@ QLabel* MakeLabel(QWidget* parent, int x, int y, int w, int h, bool multiline) {
     label->setGeometry(x, y, w, h);
     QFont f = label->font();
     f.setBold(true);
-    f.setPointSize(11);
+    f.setPixelSize(11);  // 11 points of 72 to the inch, whatever the screen's resolution
     label->setFont(f);
     label->setAlignment(Qt::AlignHCenter | (multiline ? Qt::AlignTop : Qt::AlignVCenter));
     label->setTextInteractionFlags(Qt::NoTextInteraction);

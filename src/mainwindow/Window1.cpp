@@ -28,9 +28,12 @@ namespace {
 
 using L = ControlLocks;
 
+// The layout's font sizes are points of 72 to the inch, one per pixel; Qt's
+// points follow the screen's resolution (96 on most desktops) and would make
+// every text a third larger than its control.
 void SetFont(QWidget* w, int points, bool bold = false) {
     QFont f = w->font();
-    f.setPointSize(points);
+    f.setPixelSize(points);
     f.setBold(bold);
     w->setFont(f);
 }

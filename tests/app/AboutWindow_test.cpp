@@ -4,6 +4,7 @@
 #include "app/AboutWindow.h"
 #include "package/AppPictures.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -47,6 +48,22 @@ TEST(AboutWindowTest, ContentsAndGeometry) {
 
     // The open window is the one the accessor gives.
     EXPECT_EQ(AboutWindow::Instance(), about);
+    delete about;
+}
+
+TEST(AboutWindowTest, TextsFitTheirLabels) {
+    // The labels' sizes are in points of 72 to the inch, that is in pixels:
+    // at the desktop's 96 the same point size would be a third larger and cut off.
+    TestApp();
+    AboutWindow* about = AboutWindow::Instance();
+    for (QLabel* label : {about->StaticText1(), about->StaticText2()}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->font().pixelSize(), 11);
+        const QFontMetrics fm(label->font());
+        const QStringList lines = label->text().split(u'\n');
+        EXPECT_LE(fm.lineSpacing() * lines.size(), label->height());
+        for (const QString& line : lines) EXPECT_LE(fm.horizontalAdvance(line), label->width()) << line.toStdString();
+    }
     delete about;
 }
 

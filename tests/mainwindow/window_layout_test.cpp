@@ -6,6 +6,7 @@
 #include "ui/MoviePlayer.h"
 #include "ui/WindowSplitter.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -110,4 +111,29 @@ TEST(Window1Layout, SplitterMovesRegisteredControlsOnly) {
     EXPECT_GE(w.wsp()->x(), 35);
     w.wsp()->MoveTo(10000);
     EXPECT_LE(w.wsp()->geometry().right(), 760 - 35);
+}
+
+TEST(Window1Layout, TextsFitTheirControls) {
+    // Font sizes are in points of 72 to the inch, that is in pixels; taken as
+    // points at the desktop's 96 every text would be a third larger and cut off.
+    EnsureMainWindowApp();
+    Window1 w;
+    const std::pair<QWidget*, int> sizes[] = {
+        {w.plb(), 11},      {w.InfoST(), 10},    {w.viewBB(0), 11},   {w.BackTypeBB(), 10},
+        {w.itmLb(), 12},    {w.AppNameST(), 13}, {w.AppInfoST(), 10}, {w.itmEF(), 11},
+    };
+    for (const auto& [control, pixels] : sizes) EXPECT_EQ(control->font().pixelSize(), pixels);
+
+    const std::pair<QPushButton*, QString> captions[] = {
+        {w.viewBB(0), "Preview"}, {w.viewBB(1), "Image"}, {w.viewBB(2), "Mask"},
+        {w.BackTypeBB(), "Checker"}, {w.BackTypeBB(), "Blank"}, {w.BackTypeBB(), "Color..."},
+    };
+    for (const auto& [button, caption] : captions)
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(caption) + 8, button->width()) << caption.toStdString();
+    for (QLabel* l : {w.InfoST(), w.AppNameST()}) EXPECT_LE(QFontMetrics(l->font()).height(), l->height());
+    // Six information lines.
+    EXPECT_LE(QFontMetrics(w.AppInfoST()->font()).lineSpacing() * 6, w.AppInfoST()->height());
+    // The size read-out's widest usual text.
+    EXPECT_LE(QFontMetrics(w.InfoST()->font()).horizontalAdvance(QStringLiteral("W: 10000 / H: 10000")),
+              w.InfoST()->width());
 }
