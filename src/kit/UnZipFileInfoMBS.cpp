@@ -14,5 +14,11 @@ QDateTime UnZipFileInfoMBS::DosDateToLocal(std::uint32_t dos)
     const int totalSecs = hour * 3600 + minute * 60 + second;  // < 2 days
     const QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1 + totalSecs / 86400);
     const QTime time = QTime::fromMSecsSinceStartOfDay((totalSecs % 86400) * 1000);
-    return QDateTime(date, time, Qt::LocalTime);
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid())
+        return local;
+    // A time the clocks skipped when moving forward (written where or when no
+    // change was made): keep its fields, at the offset in force the day before.
+    const int offset = QDateTime(date, time, Qt::UTC).addDays(-1).toLocalTime().offsetFromUtc();
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset);
 }

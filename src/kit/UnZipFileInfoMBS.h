@@ -10,7 +10,8 @@ struct UnZipFileInfoMBS {
     // The entry's DOS date and time fields, taken as local time. Fields out of
     // range (month 0 or 13, day 0, hour 24...) roll over into the next unit the
     // way a calendar date with those fields would, so a damaged stamp still
-    // gives a valid date.
+    // gives a valid date; so does a time that local clocks skipped (it keeps
+    // its fields, at the local offset before the change).
     QDateTime Date;
 
     static QDateTime DosDateToLocal(std::uint32_t dosDateTime);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +165,46 @@ std::uint32_t Dos(int y, int mo, int d, int h, int mi, int s)
     return (static_cast<std::uint32_t>(y - 1980) << 25) | (static_cast<std::uint32_t>(mo) << 21) |
            (static_cast<std::uint32_t>(d) << 16) | (static_cast<std::uint32_t>(h) << 11) |
            (static_cast<std::uint32_t>(mi) << 5) | static_cast<std::uint32_t>(s / 2);
+}
+
+// Sets the local time zone for one test and restores it afterwards.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            mOld = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~LocalZone()
+    {
+        if (mOld)
+            ::setenv("TZ", mOld->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> mOld;
+};
+
+TEST(UnZipFileInfo, TimesTheClocksSkippedKeepTheirFields)
+{
+    LocalZone berlin("Europe/Berlin");
+    // 28 March 2021: Berlin's clocks went from 02:00 to 03:00.
+    const QDateTime skipped = UnZipFileInfoMBS::DosDateToLocal(Dos(2021, 3, 28, 2, 30, 0));
+    EXPECT_TRUE(skipped.isValid());
+    EXPECT_EQ(skipped.date(), QDate(2021, 3, 28));
+    EXPECT_EQ(skipped.time(), QTime(2, 30));
+    EXPECT_EQ(skipped.offsetFromUtc(), 3600);
+    // Either side of the gap: plain local time.
+    for (int hour : {1, 3}) {
+        const QDateTime near = UnZipFileInfoMBS::DosDateToLocal(Dos(2021, 3, 28, hour, 30, 0));
+        EXPECT_EQ(near.timeSpec(), Qt::LocalTime) << hour;
+        EXPECT_EQ(near.time(), QTime(hour, 30)) << hour;
+    }
 }
 
 TEST_F(UnZipTest, DatesAreLocalTimeFromDosFields)
