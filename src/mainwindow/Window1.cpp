@@ -201,6 +201,13 @@ void Window1::CreateControls() {
     mWsp->MinBeforeArea = 35;
     mWsp->MinAfterArea = 35;
     mWsp->CarbonLiveMove = true;
+
+    // The icon, the name and information labels and the buttons stay put when
+    // the bar moves left: the preview then covers them instead of showing them
+    // as holes in the picture, and the bar stays on top where it crosses them.
+    for (QWidget* w : {static_cast<QWidget*>(mPngcc), static_cast<QWidget*>(mItmLb),
+                       static_cast<QWidget*>(mItmEF), static_cast<QWidget*>(mItmMP), static_cast<QWidget*>(mWsp)})
+        w->raise();
 }
 
 void Window1::BackTypeBB_Open() {

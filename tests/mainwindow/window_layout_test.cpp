@@ -113,6 +113,23 @@ TEST(Window1Layout, SplitterMovesRegisteredControlsOnly) {
     EXPECT_LE(w.wsp()->geometry().right(), 760 - 35);
 }
 
+TEST(Window1Layout, PreviewCoversTheListSideWhenTheBarIsDraggedLeft) {
+    EnsureMainWindowApp();
+    Window1 w;
+    w.wsp()->MoveTo(100);
+    auto isIn = [](QWidget* hit, QWidget* pane) { return hit && (hit == pane || pane->isAncestorOf(hit)); };
+    // Over the name and information labels and the buttons, which stay where they are.
+    for (const QPoint p : {QPoint(300, 10), QPoint(300, 60), QPoint(150, 505), QPoint(200, 505)})
+        EXPECT_TRUE(isIn(w.Content()->childAt(p), w.pngcc())) << p.x() << "," << p.y();
+    // The bar itself stays within reach, also where it crosses those labels.
+    w.wsp()->MoveTo(200);
+    EXPECT_EQ(w.Content()->childAt(QPoint(204, 30)), w.wsp());
+    // The other panes lie where the picture view lies.
+    w.pngcc()->hide();
+    w.itmLb()->show();
+    EXPECT_TRUE(isIn(w.Content()->childAt(QPoint(300, 60)), w.itmLb()));
+}
+
 TEST(Window1Layout, TextsFitTheirControls) {
     // Font sizes are in points of 72 to the inch, that is in pixels; taken as
     // points at the desktop's 96 every text would be a third larger and cut off.
