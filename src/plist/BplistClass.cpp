@@ -133,6 +133,11 @@ bool BplistClass::Spend(std::uint64_t nodes, std::uint64_t textBytes) {
     return true;
 }
 
+bool BplistClass::SpendChildren(std::uint64_t count, int depth, bool array) {
+    const std::uint64_t perChild = 4 + static_cast<std::uint64_t>(depth) + (array ? 16 : 0);
+    return Spend(count, count * perChild);
+}
+
 BplistItemPtr BplistClass::NewNode() { return std::make_shared<BplistItemClass>(); }
 
 void BplistClass::ReadBPlistItem(BplistItemArray& list, bool valuesPass) {
@@ -208,7 +213,8 @@ BplistClass::Step BplistClass::ReadObject(BplistItemClass& node, bool valuesPass
 BplistClass::Step BplistClass::ExpandArray(BplistItemClass& node, std::uint64_t count) {
     // Each element takes one reference byte: a count beyond the bytes left
     // cannot be real, and ends this list's walk like any other fault.
-    if (mDepth >= kMaxDepth || count > mData.size() || !Spend(count, count * 8)) return Step::EndList;
+    if (mDepth >= kMaxDepth || count > mData.size() || !SpendChildren(count, mDepth, true))
+        return Step::EndList;
     node.mItem.Reserve(static_cast<std::size_t>(count));
     for (std::uint64_t j = 1; j <= count; ++j) {
         BplistItemPtr child = NewNode();
@@ -228,7 +234,8 @@ BplistClass::Step BplistClass::ExpandArray(BplistItemClass& node, std::uint64_t 
 }
 
 BplistClass::Step BplistClass::ExpandDictionary(BplistItemClass& node, std::uint64_t count) {
-    if (mDepth >= kMaxDepth || count > mData.size() / 2 || !Spend(count, 0)) return Step::EndList;
+    if (mDepth >= kMaxDepth || count > mData.size() / 2 || !SpendChildren(count, mDepth, false))
+        return Step::EndList;
     if (mItemCount == 0) mItemCount = static_cast<std::int32_t>(count);
     node.mItem.Reserve(static_cast<std::size_t>(count));
     for (std::uint64_t j = 0; j < count; ++j) {

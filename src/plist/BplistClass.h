@@ -73,6 +73,10 @@ private:
     Step ExpandDictionary(BplistItemClass& node, std::uint64_t count);
     // Charges the tree budget; false when it is spent.
     bool Spend(std::uint64_t nodes, std::uint64_t textBytes);
+    // Charges count new children of a container at nesting depth. Their lines
+    // cost text too (a TAB per level, " = ", the line end, an array element's
+    // "item n"), so GetText stays within the budget however deep they sit.
+    bool SpendChildren(std::uint64_t count, int depth, bool array);
     BplistItemPtr NewNode();
 
     std::string mBytes;

@@ -86,7 +86,8 @@ BplistTableReader::Step BplistTableReader::ReadObject(BplistItemClass& node, std
 BplistTableReader::Step BplistTableReader::ExpandArray(BplistItemClass& node, std::uint64_t ref, BplistCursor& c,
                                                        std::uint64_t count) {
     if (mOnPath[ref]) return Step::Next;  // a cycle: the node stays a leaf
-    if (mDepth >= BplistClass::kMaxDepth || count > c.Remaining() / mRefSize || !mReader.Spend(count, count * 8))
+    if (mDepth >= BplistClass::kMaxDepth || count > c.Remaining() / mRefSize ||
+        !mReader.SpendChildren(count, mDepth, true))
         return Step::EndList;
     node.mItem.Reserve(static_cast<std::size_t>(count));
     std::vector<std::uint64_t> refs(static_cast<std::size_t>(count));
@@ -109,7 +110,8 @@ BplistTableReader::Step BplistTableReader::ExpandArray(BplistItemClass& node, st
 BplistTableReader::Step BplistTableReader::ExpandDictionary(BplistItemClass& node, std::uint64_t ref, BplistCursor& c,
                                                             std::uint64_t count) {
     if (mOnPath[ref]) return Step::Next;
-    if (mDepth >= BplistClass::kMaxDepth || count > c.Remaining() / (2 * mRefSize) || !mReader.Spend(count, 0))
+    if (mDepth >= BplistClass::kMaxDepth || count > c.Remaining() / (2 * mRefSize) ||
+        !mReader.SpendChildren(count, mDepth, false))
         return Step::EndList;
     if (mReader.mItemCount == 0) mReader.mItemCount = static_cast<std::int32_t>(count);
     node.mItem.Reserve(static_cast<std::size_t>(count));

@@ -169,8 +169,26 @@ TEST(BplistTable, SharedContainersStayBounded) {
     EXPECT_LT(b.GetText().size(), 64 * data.size() + (1u << 20));
 }
 
+TEST(BplistTable, DeepWideTreeRendersWithinTheBudget) {
+    // 500 nested arrays, the innermost holding 50,000 references to one
+    // string: every line would carry 500 TABs.
+    std::vector<std::string> objects = {Hex("D1 00 01 00 02", false), Hex("51 'a", false)};
+    for (int level = 0; level < 500; ++level) objects.push_back(std::string("\xA1", 1) + BigEndian(objects.size() + 1, 2));
+    const std::size_t leaf = objects.size() + 1;
+    objects.push_back(Hex("AF 12", false) + BigEndian(50000, 4));
+    for (int i = 0; i < 50000; ++i) objects.back() += BigEndian(leaf, 2);
+    objects.push_back(Hex("51 'z", false));
+    const std::string data = WithTrailer(objects, 2, 0, 4);
+    BplistClass b(data);
+    ASSERT_TRUE(b.UsedOffsetTable());
+    b.mNumbering = false;
+    const std::string text = b.GetText();
+    EXPECT_GT(text.size(), 500u * 500u / 2);
+    EXPECT_LT(text.size(), 64 * data.size() + (1u << 20));
+}
+
 TEST(BplistTable, NestingIsBounded) {
-    std::vector<std::string> objects = {Hex("D1 01 02", false), Hex("51 'a", false)};
+    std::vector<std::string> objects = {Hex("D1 00 01 00 02", false), Hex("51 'a", false)};  // two-byte references
     for (int level = 0; level < 3000; ++level) objects.push_back(std::string("\xA1", 1) + BigEndian(objects.size() + 1, 2));
     objects.push_back(Hex("51 'z", false));
     BplistClass b(WithTrailer(objects, 2, 0, 4));
