@@ -126,7 +126,7 @@
     <message>
         <source>Localize.kChecker</source>
         <extracomment>Checker</extracomment>
-        <translation>Schachbrett</translation>
+        <translation>Karo</translation>
     </message>
     <message>
         <source>Localize.kBlank</source>
