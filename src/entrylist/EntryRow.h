@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QTreeWidgetItem>
+#include <cstdint>
 #include <string>
 
 #include "platform/FolderItem.h"
@@ -34,6 +35,11 @@ public:
     std::string mKept;
     bool mKeptIsBytes = false;
     const std::string& Kept() const { return mKeptIsBytes ? mBytes : mKept; }
+
+    // For the bound on decoded pictures: when the row was last shown or
+    // exported, and the bytes its cached picture and mask occupy.
+    std::uint64_t mLastUse = 0;
+    std::uint64_t mPictureBytes = 0;
 
     int Serial() const { return mSerial; }
 

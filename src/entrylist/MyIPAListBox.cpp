@@ -73,6 +73,7 @@ int MyIPAListBox::AddEntryRow(const QString& name, const QString& ext, const QSt
 void MyIPAListBox::RemoveAllRows() {
     clear();
     mLastRow = -1;
+    mPictureCacheBytes = 0;
 }
 
 QString MyIPAListBox::Cell(int row, int column) const {

@@ -106,8 +106,15 @@ public:
     // Decodes the row (or takes it from its cache), replaces the current-entry
     // state and returns mFixPic. The artwork is decoded on every call, the
     // metadata row never; any other row is decoded once, and later calls
-    // return the same objects and write nothing.
+    // return the same objects and write nothing, as long as the decoded
+    // pictures of all rows together stay within mPictureCacheBudget.
     PicturePtr GetIPAPicture(int row);
+    // Bytes that the rows' cached pictures and masks may occupy together.
+    // Beyond it the pictures used longest ago are dropped from their rows
+    // (never the one just decoded) and decoded again when next needed, so a
+    // package of pictures that each declare a huge size cannot use up memory.
+    std::uint64_t mPictureCacheBudget = std::uint64_t(2) << 30;
+    std::uint64_t PictureCacheBytes() const { return mPictureCacheBytes; }
 
     // --- Commands (handlers registered under their menu items' names). ---
     void Event_EnableMenuItems() override;
@@ -158,8 +165,11 @@ private:
     void RaiseChange();
     void DecodeRow(EntryRow& row, EntryKind kind, const QString& name);
     FolderItemPtr WriteMediaFile(const EntryRow& row, const QString& name) const;
+    void KeepPictureCacheInBudget(const EntryRow& keep);
 
     int mNextSerial = 0;
+    std::uint64_t mPictureCacheBytes = 0;
+    std::uint64_t mUseTick = 0;
     int mLastRow = -1;
     bool mChangeRaised = false;
 };

@@ -10,6 +10,19 @@ namespace {
 
 PicturePtr CopyOf(const PicturePtr& pic) { return pic ? CloneMBS(pic) : nullptr; }
 
+// What a row's picture and mask occupy; a mask whose pixels the picture's own
+// mask shares (copies share until written) counts once.
+std::uint64_t PictureBytes(const PicturePtr& pic, const PicturePtr& mask) {
+    std::uint64_t n = 0;
+    const uchar* counted = nullptr;
+    for (const PicturePtr& p : {pic, pic ? pic->Mask() : nullptr, mask}) {
+        if (!p || p->Image().constBits() == counted) continue;
+        n += std::uint64_t(p->Image().sizeInBytes());
+        if (p != pic) counted = p->Image().constBits();
+    }
+    return n;
+}
+
 }  // namespace
 
 PicturePtr MyIPAListBox::GetIPAPicture(int row) {
@@ -38,7 +51,13 @@ PicturePtr MyIPAListBox::GetIPAPicture(int row) {
         break;
     }
 
-    if (!r->mDecoded) DecodeRow(*r, kind, name);
+    r->mLastUse = ++mUseTick;
+    if (!r->mDecoded) {
+        DecodeRow(*r, kind, name);
+        r->mPictureBytes = PictureBytes(r->mPic, r->mMsk);
+        mPictureCacheBytes += r->mPictureBytes;
+        KeepPictureCacheInBudget(*r);
+    }
 
     // The state comes from the row's cache, whether it was just filled or not.
     switch (kind) {
@@ -159,4 +178,24 @@ FolderItemPtr MyIPAListBox::WriteMediaFile(const EntryRow& r, const QString& nam
     FolderItemPtr file = place->Child(name.toStdString());
     if (!file || !file->WriteAll(r.mBytes)) return nullptr;
     return file;
+}
+
+void MyIPAListBox::KeepPictureCacheInBudget(const EntryRow& keep) {
+    while (mPictureCacheBytes > mPictureCacheBudget) {
+        EntryRow* oldest = nullptr;
+        for (int i = 0; i < RowCount(); ++i) {
+            EntryRow* r = Row(i);
+            if (r && r != &keep && r->mPictureBytes > 0 && (!oldest || r->mLastUse < oldest->mLastUse)) oldest = r;
+        }
+        if (!oldest) return;
+        // Only picture rows hold picture bytes; they have no scratch file, so
+        // decoding them again writes nothing.
+        mPictureCacheBytes -= oldest->mPictureBytes;
+        oldest->mPictureBytes = 0;
+        oldest->mDecoded = false;
+        oldest->mPic = nullptr;
+        oldest->mMsk = nullptr;
+        oldest->mKept.clear();
+        oldest->mKeptIsBytes = false;
+    }
 }

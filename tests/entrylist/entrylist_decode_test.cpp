@@ -366,3 +366,41 @@ TEST_F(EntryDecoding, CachedResultFollowsItsRowThroughASort) {
 }
 
 }  // namespace
+
+TEST_F(EntryDecoding, DecodedPicturesStayWithinTheirBudget) {
+    // Three 64x64 pictures with masks take 64*64*5 bytes each; room for two.
+    QImage img(64, 64, QImage::Format_ARGB32);
+    img.fill(qRgba(10, 200, 30, 128));
+    const std::string png = entryfix::Encode(img, "PNG");
+    const int a = Add("a.png", png), b = Add("b.png", png), c = Add("c.png", png);
+    lb.mPictureCacheBudget = 2 * 64 * 64 * 5;
+
+    const PicturePtr first = lb.GetIPAPicture(a);
+    ASSERT_NE(first, nullptr);
+    lb.GetIPAPicture(b);
+    EXPECT_EQ(lb.GetIPAPicture(a), first);  // within the budget: the same object
+    lb.GetIPAPicture(c);                    // over it: b, used longest ago, goes
+    EXPECT_LE(lb.PictureCacheBytes(), lb.mPictureCacheBudget);
+    EXPECT_TRUE(lb.Row(a)->mDecoded);
+    EXPECT_FALSE(lb.Row(b)->mDecoded);
+    EXPECT_EQ(lb.Row(b)->mPic, nullptr);
+    EXPECT_TRUE(lb.Row(c)->mDecoded);
+
+    // A dropped row decodes again to the same pixels.
+    const PicturePtr again = lb.GetIPAPicture(b);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Pixel(5, 5), first->Pixel(5, 5));
+    ASSERT_NE(lb.mFixMsk, nullptr);
+    EXPECT_EQ(lb.mFixMsk->Pixel(5, 5), qRgb(127, 127, 127));
+
+    EXPECT_FALSE(lb.Row(a)->mDecoded);  // now a was used longest ago
+
+    // One picture larger than the whole budget is still kept while it is in use.
+    lb.mPictureCacheBudget = 1;
+    const PicturePtr alone = lb.GetIPAPicture(a);
+    EXPECT_EQ(lb.GetIPAPicture(a), alone);
+    EXPECT_TRUE(lb.Row(a)->mDecoded);
+    EXPECT_FALSE(lb.Row(b)->mDecoded);
+    EXPECT_FALSE(lb.Row(c)->mDecoded);
+    EXPECT_EQ(lb.PictureCacheBytes(), lb.Row(a)->mPictureBytes);
+}
