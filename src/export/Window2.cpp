@@ -1,11 +1,17 @@
 #include "export/Window2.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QThread>
+#include <QWindow>
 
 #include "app/Localize.h"
 #include "entrylist/EntryKind.h"
@@ -24,6 +30,12 @@ QPointer<Window2>& TheSheet() {
 
 // Margin kept on both sides by the controls anchored left and right.
 constexpr int kSideMargin = 10;
+// How long an export waits for the window system to put the sheet on screen.
+constexpr int kExposeWaitMs = 3000;
+
+// Lets the windows be drawn: paint, expose and the like, but no user input,
+// which could start another command inside the export.
+void LetWindowsPaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int pointSize, bool bold) {
     auto* label = new QLabel(text, parent);
@@ -68,8 +80,9 @@ Window2::Window2() : QDialog(nullptr) {
 }
 
 void Window2::Layout() {
+    // A sheet has no title bar: it hangs from its window's top edge.
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::FramelessWindowHint);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QString());
     resize(320, 100);
@@ -110,22 +123,64 @@ void Window2::resizeEvent(QResizeEvent* event) {
         if (c) c->resize(w, c->height());
 }
 
+void Window2::paintEvent(QPaintEvent*) {
+    // Without a frame of its own the sheet needs an edge against its window.
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void Window2::closeEvent(QCloseEvent* event) {
+    // The sheet goes when its export ends, not before.
+    if (mExporting) event->ignore();
+    else QDialog::closeEvent(event);
+}
+
+bool Window2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        PlaceOver(parentWidget());
+    return QDialog::eventFilter(watched, event);
+}
+
+void Window2::PlaceOver(const QWidget* window) {
+    if (!window) return;
+    const QPoint top = window->mapToGlobal(QPoint(0, 0));
+    move(top.x() + (window->width() - width()) / 2, top.y());
+}
+
+void Window2::ShowAttached(QWidget* window) {
+    if (window && parentWidget() != window) setParent(window, windowFlags());
+    if (window) window->installEventFilter(this);
+    PlaceOver(window);
+    show();
+    raise();
+    // A window that is shown is drawn only once the window system has mapped
+    // and exposed it; until then every repaint is dropped.
+    QElapsedTimer clock;
+    clock.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && clock.elapsed() < kExposeWaitMs) {
+        LetWindowsPaint();
+        QThread::msleep(2);
+    }
+    LetWindowsPaint();
+}
+
 ExportFailures Window2::ExportAll(MyIPAListBox* plb, QWidget* window, const FolderItemPtr& folder,
                                   std::int32_t mode) {
     ExportFailures failures;
-    if (window && parentWidget() != window) setParent(window, windowFlags());
-    show();
-
     mCheckOnly = mode;
     mExportCounter = 0;
     mNextNumber.clear();
     const int n = plb ? plb->RowCount() : 0;
     mExportPB->setRange(0, n);
     mExportPB->setValue(0);
+    mExporting = true;
+    ShowAttached(window);
 
     for (int i = 0; i < n && folder; ++i) {
         mExportPB->setValue(mExportPB->value() + 1);
         mExportPB->repaint();
+        LetWindowsPaint();
 
         bool taken = true;
         if (mode == 1) taken = plb->IsChecked(i);
@@ -161,6 +216,8 @@ ExportFailures Window2::ExportAll(MyIPAListBox* plb, QWidget* window, const Fold
         }
     }
 
+    mExporting = false;
+    if (window) window->removeEventFilter(this);
     close();
     // Each export shows a freshly made sheet.
     if (TheSheet() == this) TheSheet() = nullptr;

@@ -1,8 +1,15 @@
 // The export sheet: carries out the batch exports of one main window's entry
 // list into a chosen folder, showing a heading, the name of the file being
 // written and a progress bar. At most one exists; it is shown as a
-// window-modal sheet over the main window for the length of one export and
-// goes away at its end.
+// window-modal sheet attached to the top of the main window (it follows the
+// window when that moves) for the length of one export and goes away at its
+// end.
+//
+// The export runs inside the menu command. So that the sheet is on screen
+// before the first file is written and the windows keep being drawn, the
+// export waits (bounded) for the window system to expose the sheet, and lets
+// paint and expose events through after every row; user input waits until
+// the export is done, so no command can start inside it.
 #pragma once
 
 #include <QDialog>
@@ -49,12 +56,20 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Window2();
     void Layout();
     void CreateControls();
     void _CreateControls0();
+
+    // Shows the sheet attached to window and waits until it is drawn.
+    void ShowAttached(QWidget* window);
+    // Top centre of the window's client area.
+    void PlaceOver(const QWidget* window);
 
     void ExportRow(MyIPAListBox& plb, int row, const FolderItemPtr& folder, ExportFailures& failures);
     void CopyInto(const FolderItem& file, const FolderItem& folder, ExportFailures& failures);
@@ -63,6 +78,7 @@ private:
     FolderItemPtr FreeChild(const FolderItem& folder, const std::string& name, ExportNaming::Status* status);
 
     std::unordered_map<std::string, int> mNextNumber;
+    bool mExporting = false;
 
     QProgressBar* mExportPB = nullptr;
     QLabel* mNameST = nullptr;
