@@ -208,6 +208,8 @@ void Window1::CreateControls() {
     for (QWidget* w : {static_cast<QWidget*>(mPngcc), static_cast<QWidget*>(mItmLb),
                        static_cast<QWidget*>(mItmEF), static_cast<QWidget*>(mItmMP), static_cast<QWidget*>(mWsp)})
         w->raise();
+    mContent->KeepOutOfPreview(mPngcc, mWsp, {mArtwrk, mAppNameST, mAppInfoST, mViewBB[0], mViewBB[1], mViewBB[2],
+                                              mBackTypeBB});
 }
 
 void Window1::BackTypeBB_Open() {
