@@ -2,6 +2,7 @@
 
 #include "app/AboutWindow.h"
 #include "app/ExceptionTrap.h"
+#include "app/FileDialogSize.h"
 #include "app/FileTypes1.h"
 #include "app/Localize.h"
 #include "app/MenuDispatch.h"
@@ -208,6 +209,7 @@ FolderItemPtr App::ShowOpenDialog(const QString& title, const QString& startFold
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(filter.NameFilter());
+    FileDialogSize::Fit(dialog);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return nullptr;
