@@ -24,6 +24,10 @@ public:
     // Tells the user, once, which files an export could not write.
     virtual void ReportFailures(QWidget* parent, const ExportFailures& failures) = 0;
 
-    // The standard dialogs (QFileDialog, QMessageBox).
+    // The standard dialogs (QFileDialog, QMessageBox), one set for the run:
+    // the save and folder dialogs open in the folder that the run's last
+    // export went to, the user's Documents folder before any.
     static std::shared_ptr<ExportDialogs> Standard();
+    // A set of standard dialogs of its own whose first folder is firstFolder.
+    static std::shared_ptr<ExportDialogs> NewStandard(const QString& firstFolder);
 };
