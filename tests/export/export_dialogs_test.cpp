@@ -40,6 +40,8 @@ public:
                 dialog->reject();
                 return;
             }
+            // The dialog leaves its name field alone while that has the focus.
+            if (QWidget* focus = dialog->focusWidget()) focus->clearFocus();
             dialog->selectFile(mAnswer);
             static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, which checks the answer
             if (dialog->isVisible()) dialog->reject();  // the answer was refused
