@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 
@@ -67,6 +68,10 @@ App* DisplayTestApp() {
     static App* app = [] () -> App* {
         static PrivateServer server;
         if (server.Display().empty()) return nullptr;
+        // The platform wants a private runtime folder before it starts; the
+        // scratch root gets one of its own below.
+        static QTemporaryDir runtime;
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
         ::setenv("DISPLAY", server.Display().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         static int argc = 1;
@@ -99,8 +104,10 @@ bool ShowAt(QWidget& window, const QRect& geometry) {
 }
 
 QImage ScreenShot(const QWidget& widget) {
-    const QPoint at = widget.mapToGlobal(QPoint(0, 0));
-    QScreen* screen = widget.screen();
-    return screen->grabWindow(0, at.x(), at.y(), widget.width(), widget.height()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    const QWidget& window = *widget.window();
+    const QPoint at = widget.mapTo(&window, QPoint(0, 0));
+    return widget.screen()
+        ->grabWindow(window.winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
