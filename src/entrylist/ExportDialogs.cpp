@@ -15,7 +15,6 @@ ExportDialogs::~ExportDialogs() = default;
 
 namespace {
 
-
 FolderItemPtr ItemAt(const QString& path) {
     return FolderItem::At(std::filesystem::path(QFile::encodeName(path).toStdString()));
 }

@@ -8,8 +8,8 @@
 // The export runs inside the menu command. So that the sheet is on screen
 // before the first file is written and the windows keep being drawn, the
 // export waits (bounded) for the window system to expose the sheet, and lets
-// paint and expose events through after every row; user input waits until
-// the export is done, so no command can start inside it.
+// paint and expose events through with every row; user input waits until the
+// export is done, so no command can start inside it.
 #pragma once
 
 #include <QDialog>
