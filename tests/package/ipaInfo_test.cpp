@@ -12,6 +12,13 @@ namespace {
 
 ipaInfoClass Named(const std::string& name) { return ipaInfoClass(FolderItem::At("/nonexistent-brisquel/" + name)); }
 
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    out.reserve(s.size() * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 TEST(ipaInfo, FileNameGivesAppNameAndVersion) {
     struct { const char* name; const char* app; const char* version; } cases[] = {
         {"Foo 1.2.3.ipa", "Foo 1.2.3", "v1.2.3"}, {"Foo.ipa", "Foo", ""},
@@ -201,6 +208,46 @@ TEST(ipaInfo, XmlFaultsDoNotStop) {
         EXPECT_EQ(info.mGenre, c.genre) << c.xml;
         EXPECT_EQ(info.mArtistName, c.artist) << c.xml;
     }
+}
+
+TEST(ipaInfo, XmlReadingEndsAtTheBounds) {
+    // "genre" comes before a value that nests or counts elements past the
+    // bounds, "artistName" after it: reading ends in between.
+    auto deep = [](int n) { return "<key>a</key>" + Repeat("<array>", n) + Repeat("</array>", n); };
+    auto flat = [](int n) { return "<key>a</key><array>" + Repeat("<a/>", n) + "</array>"; };
+    auto attributes = [](int n) {
+        std::string tag = "<key>a</key><string";
+        for (int i = 0; i < n; ++i) tag += " a" + std::to_string(i) + "='>'";
+        return tag + "/>";
+    };
+    struct { std::string value; const char* artist; } cases[] = {
+        {deep(510), "M"},      // plist, dict and 510 arrays: 512 deep
+        {deep(511), ""},
+        {deep(100000), ""},
+        {flat(99992), "M"},    // the closing string is the 100,000th element
+        {flat(99993), ""},
+        {flat(1000000), ""},
+        {attributes(256), "M"},
+        {attributes(257), ""},
+        {attributes(100000), ""},
+    };
+    for (const auto& c : cases) {
+        ipaInfoClass info = Named("a.ipa");
+        info.SetInfo("<?xml version=\"1.0\"?><plist><dict><key>genre</key><string>G</string>" + c.value +
+                     "<key>artistName</key><string>M</string></dict></plist>");
+        EXPECT_EQ(info.mGenre, "G") << c.value.size();
+        EXPECT_EQ(info.mArtistName, c.artist) << c.value.size();
+    }
+}
+
+TEST(ipaInfo, XmlLongValuesComeWhole) {
+    // Values longer than the pieces the text is read in.
+    const std::string longText = Repeat("0123456789", 50000) + "&amp;" + Repeat("abcdefghij", 20000);
+    ipaInfoClass info = Named("a.ipa");
+    info.SetInfo("<?xml version=\"1.0\"?><plist><dict><key>copyright</key><string>" + longText +
+                 "</string><key>genre</key><string>G</string></dict></plist>");
+    EXPECT_EQ(info.mCopyright, Repeat("0123456789", 50000) + "&" + Repeat("abcdefghij", 20000));
+    EXPECT_EQ(info.mGenre, "G");
 }
 
 TEST(ipaInfo, StoreAddressAndNumbers) {
