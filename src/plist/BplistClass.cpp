@@ -17,11 +17,11 @@ BplistClass::BplistClass(std::string_view data) {
     try {
         mBytes.assign(data);
         mData = mBytes;
-        // Every node stands for at least one reference byte, and every text
-        // it holds is a copy of bytes in the data; shared objects may be
-        // copied, within these bounds.
-        mNodeBudget = mBytes.size() + 16;
-        mTextBudget = mBytes.size() * 64 + (1u << 20);
+        // Shared objects make the tree larger than the data, so the bounds are
+        // absolute: a small hostile file stays small, a real file that shares
+        // one string thousands of times is read whole.
+        mNodeBudget = kMaxNodes - 1;          // the root node
+        mTextBudget = kMaxTextBytes - 64;     // and its line
         if (!IsBinaryPList()) {
             mErr = 1;
             return;
@@ -134,7 +134,8 @@ bool BplistClass::Spend(std::uint64_t nodes, std::uint64_t textBytes) {
 }
 
 bool BplistClass::SpendChildren(std::uint64_t count, int depth, bool array) {
-    const std::uint64_t perChild = 4 + static_cast<std::uint64_t>(depth) + (array ? 16 : 0);
+    // 4 for " = " and the line end, 16 for "item 4294967295", 2 x 14 for " (n) ".
+    const std::uint64_t perChild = 4 + static_cast<std::uint64_t>(depth) + (array ? 16 : 0) + 28;
     return Spend(count, count * perChild);
 }
 
@@ -181,7 +182,9 @@ BplistClass::Step BplistClass::ReadObject(BplistItemClass& node, bool valuesPass
         return Step::Next;
     };
     auto scalar = [&](BplistValue v) {
-        if (valuesPass) SetValue(node, std::move(v));
+        if (!valuesPass) return Step::Next;
+        if (!Spend(0, v.TextSize())) return Step::EndList;
+        SetValue(node, std::move(v));
         return Step::Next;
     };
 

@@ -10,8 +10,10 @@
 //
 // Never throws. Faults end up in mErr (1 bad header, 2 root is not a
 // dictionary, 3 unsupported one-byte object, 5 unsupported object type) or in
-// a shorter tree. Containers nest at most kMaxDepth deep, and the tree's size
-// is bounded by a multiple of the input's size.
+// a shorter tree. Containers nest at most kMaxDepth deep; the tree holds at
+// most kMaxNodes nodes and GetText at most kMaxTextBytes, whatever the size
+// of the input (a container that would go beyond them stays a leaf, and the
+// walk ends).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,8 @@
 class BplistClass : public BplistBaseClass {
 public:
     static constexpr int kMaxDepth = 512;
+    static constexpr std::uint64_t kMaxNodes = 1000000;
+    static constexpr std::uint64_t kMaxTextBytes = 64u << 20;
 
     explicit BplistClass(std::string_view data);
     BplistClass(const BplistClass&) = delete;
@@ -75,7 +79,8 @@ private:
     bool Spend(std::uint64_t nodes, std::uint64_t textBytes);
     // Charges count new children of a container at nesting depth. Their lines
     // cost text too (a TAB per level, " = ", the line end, an array element's
-    // "item n"), so GetText stays within the budget however deep they sit.
+    // "item n", the reference numbers), so GetText stays within the budget
+    // however deep they sit.
     bool SpendChildren(std::uint64_t count, int depth, bool array);
     BplistItemPtr NewNode();
 

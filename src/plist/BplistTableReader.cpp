@@ -60,7 +60,9 @@ BplistTableReader::Step BplistTableReader::ReadObject(BplistItemClass& node, std
         return Step::Next;
     };
     auto scalar = [&](BplistValue v) {
-        if (valuesPass) node.mValue = std::move(v);
+        if (!valuesPass) return Step::Next;
+        if (!mReader.Spend(0, v.TextSize())) return Step::EndList;
+        node.mValue = std::move(v);
         return Step::Next;
     };
 
