@@ -23,8 +23,11 @@ BplistTableReader::BplistTableReader(BplistClass& reader) : mReader(reader), mDa
     const std::uint64_t tableRoom = size - 32;
     if (mCount == 0 || mTop >= mCount || mTableOffset < 8 || mTableOffset > tableRoom) return;
     if (mCount > (tableRoom - mTableOffset) / mOffsetSize) return;
-    for (std::uint64_t i = 0; i < mCount; ++i)
-        if (Offset(i) >= size) return;
+    // An object inside the header cannot be: such a table is no table.
+    for (std::uint64_t i = 0; i < mCount; ++i) {
+        const std::uint64_t offset = Offset(i);
+        if (offset < 8 || offset >= size) return;
+    }
     mValid = true;
 }
 

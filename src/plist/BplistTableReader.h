@@ -21,7 +21,7 @@ public:
 
     // The data ends in a usable trailer: at least 40 bytes, offset and
     // reference sizes of 1, 2, 4 or 8, object count, top object and offset
-    // table inside the data, and every offset inside the data.
+    // table inside the data, and every offset inside the data after the header.
     bool Valid() const { return mValid; }
     void Read();
 

@@ -257,6 +257,8 @@ std::vector<TrailerCase> TrailerCases() {
          WithTrailer({Hex("51 'a", false), Hex("D1 00 02", false), Hex("51 'q", false)}, 1, 1), "\na = q\n", 0, true},
         {"reference size 3 is no trailer", patched(25, 3), "\na = b\n", 0, false},
         {"top object beyond the count", patched(9, 9), "\na = b\n", 0, false},
+        {"offset into the header", [&] { std::string d = good; d[d.size() - 32 - 6 + 1] = '\x07'; return d; }(),
+         "\na = b\n", 0, false},
         {"offset outside the data", [&] { std::string d = good; d[d.size() - 32 - 6 + 1] = '\x7F'; return d; }(),
          "\na = b\n", 0, false},
         {"reference beyond the objects ends the walk",
