@@ -1,5 +1,6 @@
 #include "plist/BplistClass.h"
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
 
@@ -37,8 +38,7 @@ BplistClass::BplistClass(std::string_view data) {
             mErr = 2;
             return;
         }
-        BplistItemPtr root = NewNode();
-        mItem.Append(root);
+        mItem.Assign(NewNodes(1), 1);  // the root
         ReadBPlistItem(mItem, false);
     } catch (const std::exception&) {
         std::fputs("BplistClass Constructor\n", stderr);
@@ -139,7 +139,13 @@ bool BplistClass::SpendChildren(std::uint64_t count, int depth, bool array) {
     return Spend(count, count * perChild);
 }
 
-BplistItemPtr BplistClass::NewNode() { return std::make_shared<BplistItemClass>(); }
+BplistItemClass* BplistClass::NewNodes(std::uint64_t count) { return mNodes.Allocate(static_cast<std::size_t>(count)); }
+
+BplistValue BplistClass::ItemKey(std::uint64_t position) {
+    char buf[32] = "item ";
+    const auto end = std::to_chars(buf + 5, buf + sizeof buf, position).ptr;
+    return BplistValue::FromText(std::string(buf, end));
+}
 
 void BplistClass::ReadBPlistItem(BplistItemArray& list, bool valuesPass) {
     for (int i = 1; i <= list.LastIndex(); ++i) {
@@ -218,17 +224,19 @@ BplistClass::Step BplistClass::ExpandArray(BplistItemClass& node, std::uint64_t 
     // cannot be real, and ends this list's walk like any other fault.
     if (mDepth >= kMaxDepth || count > mData.size() || !SpendChildren(count, mDepth, true))
         return Step::EndList;
-    node.mItem.Reserve(static_cast<std::size_t>(count));
+    // The children count as made one by one: a walk that ends half-way
+    // leaves those made so far.
+    BplistItemClass* kids = NewNodes(count);
     for (std::uint64_t j = 1; j <= count; ++j) {
-        BplistItemPtr child = NewNode();
-        child->mKey = BplistValue::FromText("item " + std::to_string(j));
-        child->mIndex = UInt8DataNext();
-        const std::size_t pos = CacheFind(child->mIndex);
+        BplistItemClass& child = kids[j - 1];
+        child.mKey = ItemKey(j);
+        child.mIndex = UInt8DataNext();
+        const std::size_t pos = CacheFind(child.mIndex);
         if (pos > 0) {
             if (!Spend(0, mNumValue[pos].TextSize())) return Step::EndList;
-            child->mValue = mNumValue[pos];
+            child.mValue = mNumValue[pos];
         }
-        node.mItem.Append(std::move(child));
+        node.mItem.Assign(kids, static_cast<int>(j));
     }
     ++mDepth;
     ReadBPlistItem(node.mItem, false);
@@ -240,16 +248,16 @@ BplistClass::Step BplistClass::ExpandDictionary(BplistItemClass& node, std::uint
     if (mDepth >= kMaxDepth || count > mData.size() / 2 || !SpendChildren(count, mDepth, false))
         return Step::EndList;
     if (mItemCount == 0) mItemCount = static_cast<std::int32_t>(count);
-    node.mItem.Reserve(static_cast<std::size_t>(count));
+    BplistItemClass* kids = NewNodes(count);
     for (std::uint64_t j = 0; j < count; ++j) {
-        BplistItemPtr child = NewNode();
-        child->mNum = UInt8DataNext();
-        const std::size_t pos = CacheFind(child->mNum);
+        BplistItemClass& child = kids[j];
+        child.mNum = UInt8DataNext();
+        const std::size_t pos = CacheFind(child.mNum);
         if (pos > 0) {
             if (!Spend(0, mNumValue[pos].TextSize())) return Step::EndList;
-            child->mKey = mNumValue[pos];
+            child.mKey = mNumValue[pos];
         }
-        node.mItem.Append(std::move(child));
+        node.mItem.Assign(kids, static_cast<int>(j + 1));
     }
     for (int j = 1; j <= static_cast<int>(count); ++j) {
         BplistItemClass& child = *node.mItem[j];

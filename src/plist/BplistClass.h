@@ -25,6 +25,7 @@
 #include "plist/BplistBaseClass.h"
 #include "plist/BplistCursor.h"
 #include "plist/BplistItemClass.h"
+#include "plist/BplistNodeArena.h"
 #include "plist/BplistValue.h"
 
 class BplistClass : public BplistBaseClass {
@@ -82,8 +83,12 @@ private:
     // "item n", the reference numbers), so GetText stays within the budget
     // however deep they sit.
     bool SpendChildren(std::uint64_t count, int depth, bool array);
-    BplistItemPtr NewNode();
+    // count new nodes side by side, owned by this reader.
+    BplistItemClass* NewNodes(std::uint64_t count);
+    // The key of an array's element at a 1-based position: "item n".
+    static BplistValue ItemKey(std::uint64_t position);
 
+    BplistNodeArena mNodes;
     std::string mBytes;
     std::unordered_map<std::int32_t, std::size_t> mCacheFirst;
     int mDepth = 0;

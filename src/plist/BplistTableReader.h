@@ -32,6 +32,10 @@ private:
     Step ExpandArray(BplistItemClass& node, std::uint64_t ref, BplistCursor& c, std::uint64_t count);
     Step ExpandDictionary(BplistItemClass& node, std::uint64_t ref, BplistCursor& c, std::uint64_t count);
     std::uint64_t Offset(std::uint64_t ref) const;
+    // Reference j of a container's run of references.
+    std::uint64_t Ref(std::string_view refs, std::uint64_t j) const;
+    // A reference as the node's reference number (references beyond it are clamped).
+    static std::int32_t RefNumber(std::uint64_t ref);
 
     BplistClass& mReader;
     std::string_view mData;
