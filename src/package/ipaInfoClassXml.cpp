@@ -15,6 +15,7 @@ struct Child {
     QString markup;    // the node's own XML text when it has no child
     bool hasChild = false;
     QString first;     // the text of its first child node ("" for an element)
+    bool complete = false;  // an element's end was read
 };
 
 QString Escaped(QStringView text, bool inAttribute) {
@@ -52,39 +53,46 @@ public:
             const QXmlStreamReader::TokenType token = mReader.readNext();
             if (mReader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
                 if (Feed()) continue;
-                return mBounded;
+                return mBounded ? Bounded() : false;
             }
             if (mReader.hasError()) return false;
             switch (token) {
             case QXmlStreamReader::EndDocument: return true;
             case QXmlStreamReader::StartElement:
-                if (++mElements > ipaInfoClassXml::kMaxElements || mDepth >= ipaInfoClassXml::kMaxDepth) return true;
+                if (!Count() || mDepth >= ipaInfoClassXml::kMaxDepth) return Bounded();
                 StartElement();
                 ++mDepth;
                 break;
             case QXmlStreamReader::EndElement:
                 --mDepth;
+                if (mDepth == 2 && mState == State::InDict) mChildren.back().complete = true;
                 if (mDepth == 1 && mState == State::InDict) mState = State::Done;
                 break;
             case QXmlStreamReader::Characters: {
                 // Whitespace-only text makes no node.
                 const QStringView text = mReader.text();
                 if (mReader.isWhitespace() || (!mReader.isCDATA() && text.trimmed().isEmpty())) break;
+                if (!Count()) return Bounded();
                 Node(false, {}, text.toString(),
                      mReader.isCDATA() ? QLatin1String("<![CDATA[") + text.toString() + QLatin1String("]]>")
                                        : Escaped(text, false).trimmed());
                 break;
             }
             case QXmlStreamReader::Comment:
+                if (!Count()) return Bounded();
                 Node(false, {}, mReader.text().toString(),
                      QLatin1String("<!--") + mReader.text().toString() + QLatin1String("-->"));
                 break;
             case QXmlStreamReader::ProcessingInstruction:
+                if (!Count()) return Bounded();
                 Node(false, {}, mReader.processingInstructionData().toString(),
                      QLatin1String("<?") + mReader.processingInstructionTarget().toString() + QLatin1Char(' ') +
                          mReader.processingInstructionData().toString() + QLatin1String("?>"));
                 break;
-            case QXmlStreamReader::EntityReference: Node(false, {}, {}, {}); break;
+            case QXmlStreamReader::EntityReference:
+                if (!Count()) return Bounded();
+                Node(false, {}, {}, {});
+                break;
             default: break;
             }
         }
@@ -94,6 +102,16 @@ public:
 
 private:
     enum class State { BeforeDict, InDict, Done };
+
+    // One more node; false beyond the bound.
+    bool Count() { return ++mNodes <= ipaInfoClassXml::kMaxNodes; }
+
+    // Reading ends at a bound: a dict child whose end was not reached is
+    // left out, so no value is taken from half an element.
+    bool Bounded() {
+        if (!mChildren.empty() && !mChildren.back().complete) mChildren.pop_back();
+        return true;
+    }
 
     // Hands the reader the next piece of the data, each twice the size of the
     // one before: the reader decodes only what it is given (so reading that
@@ -158,7 +176,7 @@ private:
             const bool dict = element && name.compare(QLatin1String("dict"), Qt::CaseInsensitive) == 0;
             mState = dict ? State::InDict : State::Done;
         } else if (mDepth == 2 && mState == State::InDict) {
-            mChildren.push_back({element, std::move(name), std::move(markup), false, {}});
+            mChildren.push_back({element, std::move(name), std::move(markup), false, {}, !element});
         } else if (mDepth == 3 && mState == State::InDict && mChildren.back().element && !mChildren.back().hasChild) {
             mChildren.back().hasChild = true;
             mChildren.back().first = element ? QString() : std::move(value);
@@ -178,7 +196,7 @@ private:
     std::vector<Child> mChildren;
     State mState = State::BeforeDict;
     int mDepth = 0;
-    std::size_t mElements = 0;
+    std::size_t mNodes = 0;
 };
 
 }  // namespace

@@ -5,10 +5,11 @@
 // self-closing markup when it has no child, "<true/>" and "<false/>" becoming
 // "true" and "false"). Whitespace-only text is no node.
 //
-// Nesting, the number of elements and the attributes of a tag are bounded,
+// Nesting, the number of nodes and the attributes of a tag are bounded,
 // and the text is decoded only as far as it is read, so a hostile file costs
 // time and memory in proportion to the bounds, not to its size: reading ends
-// at the first element beyond them, with the pairs complete by then.
+// at the first node beyond them, with the pairs complete by then (a value
+// element cut short is no value).
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,7 @@
 class ipaInfoClassXml {
 public:
     static constexpr int kMaxDepth = 512;
-    static constexpr std::size_t kMaxElements = 100000;
+    static constexpr std::size_t kMaxNodes = 100000;  // elements, texts, comments and the like
     static constexpr std::size_t kMaxAttributes = 256;  // per tag
 
     using Pairs = std::vector<std::pair<std::string, std::string>>;

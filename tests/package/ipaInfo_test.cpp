@@ -211,8 +211,9 @@ TEST(ipaInfo, XmlFaultsDoNotStop) {
 }
 
 TEST(ipaInfo, XmlReadingEndsAtTheBounds) {
-    // "genre" comes before a value that nests or counts elements past the
-    // bounds, "artistName" after it: reading ends in between.
+    // "genre" comes before a value that nests or counts nodes past the
+    // bounds, "artistName" after it: reading ends in between, and a value
+    // cut short is not taken.
     auto deep = [](int n) { return "<key>a</key>" + Repeat("<array>", n) + Repeat("</array>", n); };
     auto flat = [](int n) { return "<key>a</key><array>" + Repeat("<a/>", n) + "</array>"; };
     auto attributes = [](int n) {
@@ -224,8 +225,9 @@ TEST(ipaInfo, XmlReadingEndsAtTheBounds) {
         {deep(510), "M"},      // plist, dict and 510 arrays: 512 deep
         {deep(511), ""},
         {deep(100000), ""},
-        {flat(99992), "M"},    // the closing string is the 100,000th element
-        {flat(99993), ""},
+        {flat(99987), "M"},    // the text "M" is the 100,000th node
+        {flat(99988), ""},
+        {"<key>a</key><string/>" + Repeat("<!---->", 200000), ""},  // nodes of the dict itself
         {flat(1000000), ""},
         {attributes(256), "M"},
         {attributes(257), ""},
