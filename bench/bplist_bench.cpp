@@ -147,10 +147,13 @@ void Register(const char* name, void (*fn)(benchmark::State&, const std::string&
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Register("Bplist_Typical_Read", Read, Typical, false);
-    Register("Bplist_Typical_ReadRender", ReadRender, Typical, false);
 #ifdef BRISQUEL_HAVE_LIBPLIST
-    Register("Libplist_Typical_FromBin", LibplistRead, Typical, false);
+    for (int round = 0; round < 3; ++round) {
+        Register("Bplist_Typical_Read", Read, Typical, false);
+        Register("Libplist_Typical_FromBin", LibplistRead, Typical, false);
+        Register("Bplist_Typical_ReadRender", ReadRender, Typical, false);
+        Register("Libplist_Typical_FromBin_ToXml", LibplistReadXml, Typical, false);
+    }
     for (int round = 0; round < 3; ++round) {
         Register("Bplist_Large_Read", Read, Large, true);
         Register("Libplist_Large_FromBin", LibplistRead, Large, true);
@@ -158,6 +161,8 @@ int main(int argc, char** argv) {
         Register("Libplist_Large_FromBin_ToXml", LibplistReadXml, Large, true);
     }
 #else
+    Register("Bplist_Typical_Read", Read, Typical, false);
+    Register("Bplist_Typical_ReadRender", ReadRender, Typical, false);
     Register("Bplist_Large_Read", Read, Large, true);
     Register("Bplist_Large_ReadRender", ReadRender, Large, true);
 #endif
