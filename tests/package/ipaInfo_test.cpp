@@ -210,6 +210,29 @@ TEST(ipaInfo, XmlFaultsDoNotStop) {
     }
 }
 
+TEST(ipaInfo, XmlNodesOtherThanElements) {
+    // Comments, processing instructions, CDATA and loose text are nodes like
+    // elements: the value is whatever node follows the key.
+    struct { const char* body; const char* genre; } cases[] = {
+        {"<plist><!-- c --><dict><key>genre</key><string>x</string></dict></plist>", ""},
+        {"<plist><dict><key>genre</key><!-- c --><string>x</string></dict></plist>", "<!-- c -->"},
+        {"<plist><dict><key>genre</key><string><!-- c -->x</string></dict></plist>", " c "},
+        {"<plist><dict><key>genre</key><string><![CDATA[x<y]]></string></dict></plist>", "x<y"},
+        {"<plist><dict><key>genre</key>loose &amp; text<string>x</string></dict></plist>", "loose &amp; text"},
+        {"<plist><dict><key>genre</key><string b=\"1&amp;\"/></dict></plist>", "<string b=\"1&amp;\"/>"},
+        {"<plist><dict><key>genre</key><string>  padded  </string></dict></plist>", "  padded  "},
+        {"<plist><dict><key>genre</key><?pi data?><key>b</key><true/></dict></plist>", "<?pi data?>"},
+        {"<plist><dict><key>genre</key><p:x xmlns:p='u'/></dict></plist>", "<p:x xmlns:p=\"u\"/>"},
+        {"<plist><dict><key>genre</key><string>1</string></dict><dict><key>genre</key><string>2</string></dict></plist>", "1"},
+        {"<!DOCTYPE plist [<!ENTITY e \"EE\">]><plist><dict><key>genre</key><string>x&e;y</string></dict></plist>", "xEEy"},
+    };
+    for (const auto& c : cases) {
+        ipaInfoClass info = Named("a.ipa");
+        info.SetInfo(std::string("<?xml version=\"1.0\"?>") + c.body);
+        EXPECT_EQ(info.mGenre, c.genre) << c.body;
+    }
+}
+
 TEST(ipaInfo, XmlReadingEndsAtTheBounds) {
     // "genre" comes before a value that nests or counts nodes past the
     // bounds, "artistName" after it: reading ends in between, and a value
