@@ -1,8 +1,6 @@
 #include "package/ipaInfoClass.h"
 
-#include <QDomDocument>
-#include <QTextStream>
-
+#include "package/ipaInfoClassXml.h"
 #include "plist/BplistClass.h"
 #include "plist/BplistValue.h"
 
@@ -38,14 +36,6 @@ bool AllDigits(std::string_view s) {
     return true;
 }
 
-// A childless element's own XML text, e.g. "<string/>".
-QString ElementXml(const QDomNode& node) {
-    QString text;
-    QTextStream out(&text);
-    node.save(out, -1);
-    return text.trimmed();
-}
-
 }  // namespace
 
 ipaInfoClass::ipaInfoClass(FolderItemPtr file) : mFile(std::move(file)) {
@@ -73,28 +63,7 @@ void ipaInfoClass::SetInfo(const std::string& data) {
 }
 
 void ipaInfoClass::SetXml(const std::string& data) {
-    QDomDocument doc;
-    // Whitespace-only text between elements is not kept as nodes.
-    if (!doc.setContent(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())))) return;
-    const QDomNode dict = doc.documentElement().firstChild();
-    if (dict.isNull() || dict.nodeName().compare(QLatin1String("dict"), Qt::CaseInsensitive) != 0) return;
-    const QDomNodeList children = dict.childNodes();
-    const int count = children.count();
-    for (int i = 0; i < count; ++i) {
-        const QDomNode key = children.at(i);
-        if (key.nodeName().compare(QLatin1String("key"), Qt::CaseInsensitive) != 0) continue;
-        const QDomNode valueNode = key.nextSibling();
-        if (valueNode.isNull()) continue;  // a key as the dict's last child has no value
-        QString value;
-        if (valueNode.hasChildNodes()) {
-            value = valueNode.firstChild().nodeValue();
-        } else {
-            value = ElementXml(valueNode);
-            if (value.compare(QLatin1String("<false/>"), Qt::CaseInsensitive) == 0) value = QStringLiteral("false");
-            else if (value.compare(QLatin1String("<true/>"), Qt::CaseInsensitive) == 0) value = QStringLiteral("true");
-        }
-        SetPlistItem(key.firstChild().nodeValue().toStdString(), value.toStdString());
-    }
+    for (const auto& [key, value] : ipaInfoClassXml::Read(data)) SetPlistItem(key, value);
 }
 
 void ipaInfoClass::SetBplist(const std::string& data) {

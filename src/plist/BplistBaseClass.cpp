@@ -71,7 +71,7 @@ void BplistBaseClass::AppendText(const BplistItemArray& list, std::int32_t level
         const BplistItemPtr& node = list[i];
         if (!node) continue;
         out.append(tabs, '\t');
-        out += node->mKey.Text();
+        node->mKey.AppendText(out);
         if (mNumbering) {
             out += " (";
             out += std::to_string(node->mNum);
@@ -79,7 +79,7 @@ void BplistBaseClass::AppendText(const BplistItemArray& list, std::int32_t level
         }
         if (!node->mItem.HasChildren()) {
             out += " = ";
-            out += node->mValue.Text();
+            node->mValue.AppendText(out);
             if (mNumbering) {
                 out += " (";
                 out += std::to_string(node->mIndex);

@@ -1,5 +1,6 @@
 #include "plist/BplistClass.h"
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
 
@@ -17,11 +18,11 @@ BplistClass::BplistClass(std::string_view data) {
     try {
         mBytes.assign(data);
         mData = mBytes;
-        // Every node stands for at least one reference byte, and every text
-        // it holds is a copy of bytes in the data; shared objects may be
-        // copied, within these bounds.
-        mNodeBudget = mBytes.size() + 16;
-        mTextBudget = mBytes.size() * 64 + (1u << 20);
+        // Shared objects make the tree larger than the data, so the bounds are
+        // absolute: a small hostile file stays small, a real file that shares
+        // one string thousands of times is read whole.
+        mNodeBudget = kMaxNodes - 1;          // the root node
+        mTextBudget = kMaxTextBytes - 64;     // and its line
         if (!IsBinaryPList()) {
             mErr = 1;
             return;
@@ -37,8 +38,7 @@ BplistClass::BplistClass(std::string_view data) {
             mErr = 2;
             return;
         }
-        BplistItemPtr root = NewNode();
-        mItem.Append(root);
+        mItem.Assign(NewNodes(1), 1);  // the root
         ReadBPlistItem(mItem, false);
     } catch (const std::exception&) {
         std::fputs("BplistClass Constructor\n", stderr);
@@ -134,11 +134,18 @@ bool BplistClass::Spend(std::uint64_t nodes, std::uint64_t textBytes) {
 }
 
 bool BplistClass::SpendChildren(std::uint64_t count, int depth, bool array) {
-    const std::uint64_t perChild = 4 + static_cast<std::uint64_t>(depth) + (array ? 16 : 0);
+    // 4 for " = " and the line end, 16 for "item 4294967295", 2 x 14 for " (n) ".
+    const std::uint64_t perChild = 4 + static_cast<std::uint64_t>(depth) + (array ? 16 : 0) + 28;
     return Spend(count, count * perChild);
 }
 
-BplistItemPtr BplistClass::NewNode() { return std::make_shared<BplistItemClass>(); }
+BplistItemClass* BplistClass::NewNodes(std::uint64_t count) { return mNodes.Allocate(static_cast<std::size_t>(count)); }
+
+BplistValue BplistClass::ItemKey(std::uint64_t position) {
+    char buf[32] = "item ";
+    const auto end = std::to_chars(buf + 5, buf + sizeof buf, position).ptr;
+    return BplistValue::FromText(std::string(buf, end));
+}
 
 void BplistClass::ReadBPlistItem(BplistItemArray& list, bool valuesPass) {
     for (int i = 1; i <= list.LastIndex(); ++i) {
@@ -181,7 +188,9 @@ BplistClass::Step BplistClass::ReadObject(BplistItemClass& node, bool valuesPass
         return Step::Next;
     };
     auto scalar = [&](BplistValue v) {
-        if (valuesPass) SetValue(node, std::move(v));
+        if (!valuesPass) return Step::Next;
+        if (!Spend(0, v.TextSize())) return Step::EndList;
+        SetValue(node, std::move(v));
         return Step::Next;
     };
 
@@ -215,17 +224,19 @@ BplistClass::Step BplistClass::ExpandArray(BplistItemClass& node, std::uint64_t 
     // cannot be real, and ends this list's walk like any other fault.
     if (mDepth >= kMaxDepth || count > mData.size() || !SpendChildren(count, mDepth, true))
         return Step::EndList;
-    node.mItem.Reserve(static_cast<std::size_t>(count));
+    // The children count as made one by one: a walk that ends half-way
+    // leaves those made so far.
+    BplistItemClass* kids = NewNodes(count);
     for (std::uint64_t j = 1; j <= count; ++j) {
-        BplistItemPtr child = NewNode();
-        child->mKey = BplistValue::FromText("item " + std::to_string(j));
-        child->mIndex = UInt8DataNext();
-        const std::size_t pos = CacheFind(child->mIndex);
+        BplistItemClass& child = kids[j - 1];
+        child.mKey = ItemKey(j);
+        child.mIndex = UInt8DataNext();
+        const std::size_t pos = CacheFind(child.mIndex);
         if (pos > 0) {
             if (!Spend(0, mNumValue[pos].TextSize())) return Step::EndList;
-            child->mValue = mNumValue[pos];
+            child.mValue = mNumValue[pos];
         }
-        node.mItem.Append(std::move(child));
+        node.mItem.Assign(kids, static_cast<int>(j));
     }
     ++mDepth;
     ReadBPlistItem(node.mItem, false);
@@ -237,16 +248,16 @@ BplistClass::Step BplistClass::ExpandDictionary(BplistItemClass& node, std::uint
     if (mDepth >= kMaxDepth || count > mData.size() / 2 || !SpendChildren(count, mDepth, false))
         return Step::EndList;
     if (mItemCount == 0) mItemCount = static_cast<std::int32_t>(count);
-    node.mItem.Reserve(static_cast<std::size_t>(count));
+    BplistItemClass* kids = NewNodes(count);
     for (std::uint64_t j = 0; j < count; ++j) {
-        BplistItemPtr child = NewNode();
-        child->mNum = UInt8DataNext();
-        const std::size_t pos = CacheFind(child->mNum);
+        BplistItemClass& child = kids[j];
+        child.mNum = UInt8DataNext();
+        const std::size_t pos = CacheFind(child.mNum);
         if (pos > 0) {
             if (!Spend(0, mNumValue[pos].TextSize())) return Step::EndList;
-            child->mKey = mNumValue[pos];
+            child.mKey = mNumValue[pos];
         }
-        node.mItem.Append(std::move(child));
+        node.mItem.Assign(kids, static_cast<int>(j + 1));
     }
     for (int j = 1; j <= static_cast<int>(count); ++j) {
         BplistItemClass& child = *node.mItem[j];

@@ -10,8 +10,10 @@
 //
 // Never throws. Faults end up in mErr (1 bad header, 2 root is not a
 // dictionary, 3 unsupported one-byte object, 5 unsupported object type) or in
-// a shorter tree. Containers nest at most kMaxDepth deep, and the tree's size
-// is bounded by a multiple of the input's size.
+// a shorter tree. Containers nest at most kMaxDepth deep; the tree holds at
+// most kMaxNodes nodes and GetText at most kMaxTextBytes, whatever the size
+// of the input (a container that would go beyond them stays a leaf, and the
+// walk ends).
 #pragma once
 
 #include <cstdint>
@@ -23,11 +25,14 @@
 #include "plist/BplistBaseClass.h"
 #include "plist/BplistCursor.h"
 #include "plist/BplistItemClass.h"
+#include "plist/BplistNodeArena.h"
 #include "plist/BplistValue.h"
 
 class BplistClass : public BplistBaseClass {
 public:
     static constexpr int kMaxDepth = 512;
+    static constexpr std::uint64_t kMaxNodes = 1000000;
+    static constexpr std::uint64_t kMaxTextBytes = 64u << 20;
 
     explicit BplistClass(std::string_view data);
     BplistClass(const BplistClass&) = delete;
@@ -75,10 +80,15 @@ private:
     bool Spend(std::uint64_t nodes, std::uint64_t textBytes);
     // Charges count new children of a container at nesting depth. Their lines
     // cost text too (a TAB per level, " = ", the line end, an array element's
-    // "item n"), so GetText stays within the budget however deep they sit.
+    // "item n", the reference numbers), so GetText stays within the budget
+    // however deep they sit.
     bool SpendChildren(std::uint64_t count, int depth, bool array);
-    BplistItemPtr NewNode();
+    // count new nodes side by side, owned by this reader.
+    BplistItemClass* NewNodes(std::uint64_t count);
+    // The key of an array's element at a 1-based position: "item n".
+    static BplistValue ItemKey(std::uint64_t position);
 
+    BplistNodeArena mNodes;
     std::string mBytes;
     std::unordered_map<std::int32_t, std::size_t> mCacheFirst;
     int mDepth = 0;

@@ -5,28 +5,6 @@
 
 #include "plist/BplistModule.h"
 
-std::uint8_t BplistCursor::Next() {
-    if (mData.empty()) return 0;
-    const auto b = static_cast<std::uint8_t>(mData[0]);
-    mData.remove_prefix(1);
-    return b;
-}
-
-void BplistCursor::Skip(std::uint64_t n) { mData.remove_prefix(n < mData.size() ? static_cast<std::size_t>(n) : mData.size()); }
-
-std::string_view BplistCursor::Take(std::uint64_t n) {
-    const std::size_t k = n < mData.size() ? static_cast<std::size_t>(n) : mData.size();
-    std::string_view r = mData.substr(0, k);
-    mData.remove_prefix(k);
-    return r;
-}
-
-std::uint64_t BplistCursor::BigEndian(std::uint64_t n) {
-    std::uint64_t v = 0;
-    for (unsigned char c : Take(n)) v = (v << 8) | c;
-    return v;
-}
-
 std::uint64_t BplistCursor::CountRule() {
     switch (Next()) {
     case 0x10: return BigEndian(1);

@@ -15,13 +15,27 @@ public:
     std::size_t Remaining() const { return mData.size(); }
 
     std::uint8_t Peek() const { return mData.empty() ? 0 : static_cast<std::uint8_t>(mData[0]); }
-    std::uint8_t Next();
-    void Skip(std::uint64_t n);
+    std::uint8_t Next() {
+        if (mData.empty()) return 0;
+        const auto b = static_cast<std::uint8_t>(mData[0]);
+        mData.remove_prefix(1);
+        return b;
+    }
+    void Skip(std::uint64_t n) { mData.remove_prefix(n < mData.size() ? static_cast<std::size_t>(n) : mData.size()); }
     // The next n bytes, fewer when the data ends; consumed.
-    std::string_view Take(std::uint64_t n);
+    std::string_view Take(std::uint64_t n) {
+        const std::size_t k = n < mData.size() ? static_cast<std::size_t>(n) : mData.size();
+        const std::string_view r = mData.substr(0, k);
+        mData.remove_prefix(k);
+        return r;
+    }
     // Big-endian unsigned integer of n bytes accumulated as value * 256 + byte
     // in 64-bit arithmetic (so only the last eight bytes count).
-    std::uint64_t BigEndian(std::uint64_t n);
+    std::uint64_t BigEndian(std::uint64_t n) {
+        std::uint64_t v = 0;
+        for (const char c : Take(n)) v = (v << 8) | static_cast<unsigned char>(c);
+        return v;
+    }
 
     // The count rule: a marker byte, then 0x10 one byte, 0x11 two bytes,
     // 0x12 four bytes; any other marker gives 0 with nothing more consumed.

@@ -2,10 +2,12 @@
 
 #include "plist/BplistItemClass.h"
 
-const BplistItemPtr& BplistItemArray::operator[](int index) const {
-    static const BplistItemPtr kNil;
-    if (index < 1 || index > LastIndex()) return kNil;
-    return mItems[static_cast<std::size_t>(index - 1)];
+BplistItemPtr BplistItemArray::operator[](int index) const {
+    if (index < 1 || index > mNodes || index > mLast) return nullptr;
+    return BplistItemPtr(mFirst + (index - 1));
 }
 
-void BplistItemArray::Resize(int lastIndex) { mItems.resize(lastIndex < 0 ? 0 : static_cast<std::size_t>(lastIndex)); }
+void BplistItemArray::Resize(int lastIndex) {
+    mLast = lastIndex < 0 ? 0 : lastIndex;
+    if (mNodes > mLast) mNodes = mLast;
+}

@@ -1,30 +1,32 @@
 // The children array of a tree node, indexed like the original's arrays:
 // index 0 is a placeholder that never holds an item, the children stand at 1
-// to LastIndex(). The placeholder is not stored, so a leaf allocates nothing.
+// to LastIndex(). The children of one node lie side by side in the reader's
+// node store, so the array is only where they begin and how many there are:
+// a leaf holds nothing and a container allocates nothing of its own.
 #pragma once
 
-#include <memory>
-#include <vector>
+#include <cstdint>
 
-class BplistItemClass;
-using BplistItemPtr = std::shared_ptr<BplistItemClass>;
+#include "plist/BplistItemPtr.h"
 
 class BplistItemArray {
 public:
     // The highest index, which is the number of children.
-    int LastIndex() const { return static_cast<int>(mItems.size()); }
-    bool HasChildren() const { return !mItems.empty(); }
-    // Index 0 (the placeholder) and indexes out of range give nil.
-    const BplistItemPtr& operator[](int index) const;
+    int LastIndex() const { return mLast; }
+    bool HasChildren() const { return mLast > 0; }
+    // Index 0 (the placeholder), indexes out of range and empty slots give nil.
+    BplistItemPtr operator[](int index) const;
 
-    void Append(BplistItemPtr item) { mItems.push_back(std::move(item)); }
-    void Reserve(std::size_t n) { mItems.reserve(n); }
+    // The children are the count nodes from first on.
+    void Assign(BplistItemClass* first, int count) {
+        mFirst = first;
+        mNodes = mLast = count < 0 ? 0 : count;
+    }
     // Makes lastIndex the highest index: drops children or adds empty slots.
     void Resize(int lastIndex);
 
-    auto begin() const { return mItems.begin(); }
-    auto end() const { return mItems.end(); }
-
 private:
-    std::vector<BplistItemPtr> mItems;  // index i is stored at i - 1
+    BplistItemClass* mFirst = nullptr;
+    std::int32_t mNodes = 0;  // nodes from mFirst on
+    std::int32_t mLast = 0;   // the highest index; beyond mNodes the slots are empty
 };

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 void AppendUtf8(std::string& out, std::uint32_t c) {
@@ -76,8 +75,21 @@ std::string BplistModule::DateText(double seconds) {
     std::int64_t y;
     unsigned m, d;
     CivilFromDays(days, y, m, d);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(y), m, d,
-                  static_cast<int>(rem / 3600), static_cast<int>(rem / 60 % 60), static_cast<int>(rem % 60));
-    return buf;
+    // "YYYY-MM-DD HH:MM:SS", written digit by digit (this runs for every date).
+    char buf[19];
+    auto put = [&](int at, std::int64_t v, int digits) {
+        for (int i = digits - 1; i >= 0; --i, v /= 10) buf[at + i] = static_cast<char>('0' + v % 10);
+    };
+    put(0, y, 4);
+    buf[4] = '-';
+    put(5, m, 2);
+    buf[7] = '-';
+    put(8, d, 2);
+    buf[10] = ' ';
+    put(11, rem / 3600, 2);
+    buf[13] = ':';
+    put(14, rem / 60 % 60, 2);
+    buf[16] = ':';
+    put(17, rem % 60, 2);
+    return std::string(buf, sizeof buf);
 }

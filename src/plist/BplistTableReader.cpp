@@ -23,9 +23,21 @@ BplistTableReader::BplistTableReader(BplistClass& reader) : mReader(reader), mDa
     const std::uint64_t tableRoom = size - 32;
     if (mCount == 0 || mTop >= mCount || mTableOffset < 8 || mTableOffset > tableRoom) return;
     if (mCount > (tableRoom - mTableOffset) / mOffsetSize) return;
-    for (std::uint64_t i = 0; i < mCount; ++i)
-        if (Offset(i) >= size) return;
+    // An object inside the header cannot be: such a table is no table.
+    for (std::uint64_t i = 0; i < mCount; ++i) {
+        const std::uint64_t offset = Offset(i);
+        if (offset < 8 || offset >= size) return;
+    }
     mValid = true;
+}
+
+std::uint64_t BplistTableReader::Ref(std::string_view refs, std::uint64_t j) const {
+    BplistCursor c(refs.substr(static_cast<std::size_t>(j * mRefSize), mRefSize));
+    return c.BigEndian(mRefSize);
+}
+
+std::int32_t BplistTableReader::RefNumber(std::uint64_t ref) {
+    return static_cast<std::int32_t>(ref > INT32_MAX ? INT32_MAX : ref);
 }
 
 std::uint64_t BplistTableReader::Offset(std::uint64_t ref) const {
@@ -40,8 +52,8 @@ void BplistTableReader::Read() {
         return;
     }
     mOnPath.assign(static_cast<std::size_t>(mCount), false);
-    BplistItemPtr root = mReader.NewNode();
-    mReader.mItem.Append(root);
+    BplistItemClass* root = mReader.NewNodes(1);
+    mReader.mItem.Assign(root, 1);
     ReadObject(*root, mTop, false);
 }
 
@@ -60,7 +72,9 @@ BplistTableReader::Step BplistTableReader::ReadObject(BplistItemClass& node, std
         return Step::Next;
     };
     auto scalar = [&](BplistValue v) {
-        if (valuesPass) node.mValue = std::move(v);
+        if (!valuesPass) return Step::Next;
+        if (!mReader.Spend(0, v.TextSize())) return Step::EndList;
+        node.mValue = std::move(v);
         return Step::Next;
     };
 
@@ -89,19 +103,17 @@ BplistTableReader::Step BplistTableReader::ExpandArray(BplistItemClass& node, st
     if (mDepth >= BplistClass::kMaxDepth || count > c.Remaining() / mRefSize ||
         !mReader.SpendChildren(count, mDepth, true))
         return Step::EndList;
-    node.mItem.Reserve(static_cast<std::size_t>(count));
-    std::vector<std::uint64_t> refs(static_cast<std::size_t>(count));
+    const std::string_view refs = c.Take(count * mRefSize);
+    BplistItemClass* kids = mReader.NewNodes(count);
     for (std::uint64_t j = 0; j < count; ++j) {
-        BplistItemPtr child = mReader.NewNode();
-        child->mKey = BplistValue::FromText("item " + std::to_string(j + 1));
-        refs[j] = c.BigEndian(mRefSize);
-        child->mIndex = static_cast<std::int32_t>(refs[j] > INT32_MAX ? INT32_MAX : refs[j]);
-        node.mItem.Append(std::move(child));
+        kids[j].mKey = BplistClass::ItemKey(j + 1);
+        kids[j].mIndex = RefNumber(Ref(refs, j));
     }
+    node.mItem.Assign(kids, static_cast<int>(count));
     mOnPath[ref] = true;
     ++mDepth;
     for (std::uint64_t j = 0; j < count; ++j)
-        if (ReadObject(*node.mItem[static_cast<int>(j + 1)], refs[j], true) == Step::EndList) break;
+        if (ReadObject(kids[j], Ref(refs, j), true) == Step::EndList) break;
     --mDepth;
     mOnPath[ref] = false;
     return Step::Next;
@@ -114,30 +126,26 @@ BplistTableReader::Step BplistTableReader::ExpandDictionary(BplistItemClass& nod
         !mReader.SpendChildren(count, mDepth, false))
         return Step::EndList;
     if (mReader.mItemCount == 0) mReader.mItemCount = static_cast<std::int32_t>(count);
-    node.mItem.Reserve(static_cast<std::size_t>(count));
-    std::vector<std::uint64_t> refs(static_cast<std::size_t>(count * 2));
-    for (std::uint64_t j = 0; j < count * 2; ++j) refs[j] = c.BigEndian(mRefSize);
+    const std::string_view refs = c.Take(count * 2 * mRefSize);  // the keys', then the values'
+    BplistItemClass* kids = mReader.NewNodes(count);
     for (std::uint64_t j = 0; j < count; ++j) {
-        BplistItemPtr child = mReader.NewNode();
-        child->mNum = static_cast<std::int32_t>(refs[j] > INT32_MAX ? INT32_MAX : refs[j]);
-        const std::uint64_t v = refs[count + j];
-        child->mIndex = static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v);
-        node.mItem.Append(std::move(child));
+        kids[j].mNum = RefNumber(Ref(refs, j));
+        kids[j].mIndex = RefNumber(Ref(refs, count + j));
     }
+    node.mItem.Assign(kids, static_cast<int>(count));
     mOnPath[ref] = true;
     ++mDepth;
     bool keysDone = true;
     for (std::uint64_t j = 0; j < count; ++j) {
-        if (ReadObject(*node.mItem[static_cast<int>(j + 1)], refs[j], false) == Step::EndList) {
+        if (ReadObject(kids[j], Ref(refs, j), false) == Step::EndList) {
             keysDone = false;
             break;
         }
     }
     if (keysDone) {
         for (std::uint64_t j = 0; j < count; ++j) {
-            BplistItemClass& child = *node.mItem[static_cast<int>(j + 1)];
-            if (child.mItem.HasChildren()) continue;  // its key was a container
-            if (ReadObject(child, refs[count + j], true) == Step::EndList) break;
+            if (kids[j].mItem.HasChildren()) continue;  // its key was a container
+            if (ReadObject(kids[j], Ref(refs, count + j), true) == Step::EndList) break;
         }
     }
     --mDepth;

@@ -21,7 +21,7 @@ public:
 
     // The data ends in a usable trailer: at least 40 bytes, offset and
     // reference sizes of 1, 2, 4 or 8, object count, top object and offset
-    // table inside the data, and every offset inside the data.
+    // table inside the data, and every offset inside the data after the header.
     bool Valid() const { return mValid; }
     void Read();
 
@@ -32,6 +32,10 @@ private:
     Step ExpandArray(BplistItemClass& node, std::uint64_t ref, BplistCursor& c, std::uint64_t count);
     Step ExpandDictionary(BplistItemClass& node, std::uint64_t ref, BplistCursor& c, std::uint64_t count);
     std::uint64_t Offset(std::uint64_t ref) const;
+    // Reference j of a container's run of references.
+    std::uint64_t Ref(std::string_view refs, std::uint64_t j) const;
+    // A reference as the node's reference number (references beyond it are clamped).
+    static std::int32_t RefNumber(std::uint64_t ref);
 
     BplistClass& mReader;
     std::string_view mData;

@@ -43,6 +43,14 @@ std::string BplistValue::Text() const {
     }
 }
 
+void BplistValue::AppendText(std::string& out) const {
+    switch (mV.index()) {
+    case 0: return;
+    case 1: out += std::get<1>(mV); return;
+    default: out += Text(); return;
+    }
+}
+
 std::size_t BplistValue::TextSize() const {
     switch (mV.index()) {
     case 1: return std::get<1>(mV).size();

@@ -24,6 +24,8 @@ public:
     // Doubles in the shortest decimal form that reads back to the same value
     // ("0.5", "1e+20", "inf", "nan"), Booleans as "true" / "false".
     std::string Text() const;
+    // Appends the text form to out (no copy of a text value on the way).
+    void AppendText(std::string& out) const;
     // Length of the text form without building it (for the reader's budget).
     std::size_t TextSize() const;
     bool TextIsEmpty() const;

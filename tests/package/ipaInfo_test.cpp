@@ -12,6 +12,13 @@ namespace {
 
 ipaInfoClass Named(const std::string& name) { return ipaInfoClass(FolderItem::At("/nonexistent-brisquel/" + name)); }
 
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    out.reserve(s.size() * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 TEST(ipaInfo, FileNameGivesAppNameAndVersion) {
     struct { const char* name; const char* app; const char* version; } cases[] = {
         {"Foo 1.2.3.ipa", "Foo 1.2.3", "v1.2.3"}, {"Foo.ipa", "Foo", ""},
@@ -201,6 +208,71 @@ TEST(ipaInfo, XmlFaultsDoNotStop) {
         EXPECT_EQ(info.mGenre, c.genre) << c.xml;
         EXPECT_EQ(info.mArtistName, c.artist) << c.xml;
     }
+}
+
+TEST(ipaInfo, XmlNodesOtherThanElements) {
+    // Comments, processing instructions, CDATA and loose text are nodes like
+    // elements: the value is whatever node follows the key.
+    struct { const char* body; const char* genre; } cases[] = {
+        {"<plist><!-- c --><dict><key>genre</key><string>x</string></dict></plist>", ""},
+        {"<plist><dict><key>genre</key><!-- c --><string>x</string></dict></plist>", "<!-- c -->"},
+        {"<plist><dict><key>genre</key><string><!-- c -->x</string></dict></plist>", " c "},
+        {"<plist><dict><key>genre</key><string><![CDATA[x<y]]></string></dict></plist>", "x<y"},
+        {"<plist><dict><key>genre</key>loose &amp; text<string>x</string></dict></plist>", "loose &amp; text"},
+        {"<plist><dict><key>genre</key><string b=\"1&amp;\"/></dict></plist>", "<string b=\"1&amp;\"/>"},
+        {"<plist><dict><key>genre</key><string>  padded  </string></dict></plist>", "  padded  "},
+        {"<plist><dict><key>genre</key><?pi data?><key>b</key><true/></dict></plist>", "<?pi data?>"},
+        {"<plist><dict><key>genre</key><p:x xmlns:p='u'/></dict></plist>", "<p:x xmlns:p=\"u\"/>"},
+        {"<plist><dict><key>genre</key><string>1</string></dict><dict><key>genre</key><string>2</string></dict></plist>", "1"},
+        {"<!DOCTYPE plist [<!ENTITY e \"EE\">]><plist><dict><key>genre</key><string>x&e;y</string></dict></plist>", "xEEy"},
+    };
+    for (const auto& c : cases) {
+        ipaInfoClass info = Named("a.ipa");
+        info.SetInfo(std::string("<?xml version=\"1.0\"?>") + c.body);
+        EXPECT_EQ(info.mGenre, c.genre) << c.body;
+    }
+}
+
+TEST(ipaInfo, XmlReadingEndsAtTheBounds) {
+    // "genre" comes before a value that nests or counts nodes past the
+    // bounds, "artistName" after it: reading ends in between, and a value
+    // cut short is not taken.
+    auto deep = [](int n) { return "<key>a</key>" + Repeat("<array>", n) + Repeat("</array>", n); };
+    auto flat = [](int n) { return "<key>a</key><array>" + Repeat("<a/>", n) + "</array>"; };
+    auto attributes = [](int n) {
+        std::string tag = "<key>a</key><string";
+        for (int i = 0; i < n; ++i) tag += " a" + std::to_string(i) + "='>'";
+        return tag + "/>";
+    };
+    struct { std::string value; const char* artist; } cases[] = {
+        {deep(510), "M"},      // plist, dict and 510 arrays: 512 deep
+        {deep(511), ""},
+        {deep(100000), ""},
+        {flat(99987), "M"},    // the text "M" is the 100,000th node
+        {flat(99988), ""},
+        {"<key>a</key><string/>" + Repeat("<!---->", 200000), ""},  // nodes of the dict itself
+        {flat(1000000), ""},
+        {attributes(256), "M"},
+        {attributes(257), ""},
+        {attributes(100000), ""},
+    };
+    for (const auto& c : cases) {
+        ipaInfoClass info = Named("a.ipa");
+        info.SetInfo("<?xml version=\"1.0\"?><plist><dict><key>genre</key><string>G</string>" + c.value +
+                     "<key>artistName</key><string>M</string></dict></plist>");
+        EXPECT_EQ(info.mGenre, "G") << c.value.size();
+        EXPECT_EQ(info.mArtistName, c.artist) << c.value.size();
+    }
+}
+
+TEST(ipaInfo, XmlLongValuesComeWhole) {
+    // Values longer than the pieces the text is read in.
+    const std::string longText = Repeat("0123456789", 50000) + "&amp;" + Repeat("abcdefghij", 20000);
+    ipaInfoClass info = Named("a.ipa");
+    info.SetInfo("<?xml version=\"1.0\"?><plist><dict><key>copyright</key><string>" + longText +
+                 "</string><key>genre</key><string>G</string></dict></plist>");
+    EXPECT_EQ(info.mCopyright, Repeat("0123456789", 50000) + "&" + Repeat("abcdefghij", 20000));
+    EXPECT_EQ(info.mGenre, "G");
 }
 
 TEST(ipaInfo, StoreAddressAndNumbers) {

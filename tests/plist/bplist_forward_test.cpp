@@ -167,10 +167,10 @@ TEST(BplistForward, NestingIsBounded) {
 
 TEST(BplistForward, DeepWideTreeRendersWithinTheBudget) {
     // 510 nested arrays (references 0 never hit the cache, so each element is
-    // the array that follows), the innermost holding 100,000 copies of the
-    // cached key "a": every line would carry 510 TABs, some 50 MB of text from
-    // 100 KB of input.
-    const std::uint32_t n = 100000;
+    // the array that follows), the innermost holding 150,000 copies of the
+    // cached key "a": every line would carry 510 TABs, some 80 MB of text from
+    // 150 KB of input.
+    const std::uint32_t n = 150000;
     std::string s = Hex("D1 01 02 51 'a");
     for (int i = 0; i < 510; ++i) s += Hex("A1 00", false);
     s += Hex("AF 12", false) + bptest::BigEndian(n, 4) + std::string(n, '\x01');
@@ -178,7 +178,7 @@ TEST(BplistForward, DeepWideTreeRendersWithinTheBudget) {
     b.mNumbering = false;
     const std::string text = b.GetText();
     EXPECT_GT(text.size(), 510u * 510u / 2);  // the nesting is read
-    EXPECT_LT(text.size(), 64 * s.size() + (1u << 20));
+    EXPECT_LE(text.size(), BplistClass::kMaxTextBytes);
 }
 
 }  // namespace

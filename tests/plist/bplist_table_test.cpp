@@ -21,6 +21,12 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+std::uint64_t CountNodes(const BplistItemArray& list) {
+    std::uint64_t n = 0;
+    for (int i = 1; i <= list.LastIndex(); ++i) n += 1 + CountNodes(list[i]->mItem);
+    return n;
+}
+
 std::string Render(const std::string& data, bool numbering = false, int* err = nullptr) {
     BplistClass b(data);
     b.mNumbering = numbering;
@@ -156,7 +162,7 @@ TEST(BplistTable, CycleIsNotExpandedAgain) {
 
 TEST(BplistTable, SharedContainersStayBounded) {
     // Each level is an array holding the level below twice: 2^40 paths from
-    // a few hundred bytes. The tree stops growing at a bound tied to the size.
+    // a few hundred bytes. The tree stops growing at its absolute bounds.
     std::vector<std::string> objects = {Hex("D1 01 02", false), Hex("51 'a", false)};
     for (int level = 0; level < 40; ++level) {
         const auto next = static_cast<char>(objects.size() + 1);
@@ -166,17 +172,18 @@ TEST(BplistTable, SharedContainersStayBounded) {
     const std::string data = WithTrailer(objects, 1);
     BplistClass b(data);
     EXPECT_TRUE(b.UsedOffsetTable());
-    EXPECT_LT(b.GetText().size(), 64 * data.size() + (1u << 20));
+    EXPECT_LE(CountNodes(b.mItem), BplistClass::kMaxNodes);
+    EXPECT_LE(b.GetText().size(), BplistClass::kMaxTextBytes);
 }
 
 TEST(BplistTable, DeepWideTreeRendersWithinTheBudget) {
-    // 500 nested arrays, the innermost holding 50,000 references to one
-    // string: every line would carry 500 TABs.
+    // 500 nested arrays, the innermost holding 150,000 references to one
+    // string: every line would carry 500 TABs, some 80 MB in all.
     std::vector<std::string> objects = {Hex("D1 00 01 00 02", false), Hex("51 'a", false)};
     for (int level = 0; level < 500; ++level) objects.push_back(std::string("\xA1", 1) + BigEndian(objects.size() + 1, 2));
     const std::size_t leaf = objects.size() + 1;
-    objects.push_back(Hex("AF 12", false) + BigEndian(50000, 4));
-    for (int i = 0; i < 50000; ++i) objects.back() += BigEndian(leaf, 2);
+    objects.push_back(Hex("AF 12", false) + BigEndian(150000, 4));
+    for (int i = 0; i < 150000; ++i) objects.back() += BigEndian(leaf, 2);
     objects.push_back(Hex("51 'z", false));
     const std::string data = WithTrailer(objects, 2, 0, 4);
     BplistClass b(data);
@@ -184,7 +191,36 @@ TEST(BplistTable, DeepWideTreeRendersWithinTheBudget) {
     b.mNumbering = false;
     const std::string text = b.GetText();
     EXPECT_GT(text.size(), 500u * 500u / 2);
-    EXPECT_LT(text.size(), 64 * data.size() + (1u << 20));
+    EXPECT_LE(text.size(), BplistClass::kMaxTextBytes);
+}
+
+TEST(BplistTable, SharedStringIsReadWhole) {
+    // As Python's plistlib writes {'CFBundleName': 'Demo', 'UIList': ['x' * 600] * 5000,
+    // 'Z_after': 'last key'}: the string is stored once, 5.7 KB in all.
+    const std::string data = Write(Dict({{"CFBundleName", Str("Demo")},
+                                         {"UIList", Array(std::vector<NodePtr>(5000, Str(std::string(600, 'x'))))},
+                                         {"Z_after", Str("last key")}}));
+    ASSERT_LT(data.size(), 6000u);
+    std::string expected = "\nCFBundleName = Demo\nUIList\n";
+    for (int i = 1; i <= 5000; ++i) expected += "\titem " + std::to_string(i) + " = " + std::string(600, 'x') + "\n";
+    expected += "Z_after = last key\n";
+    EXPECT_EQ(Render(data), expected);
+    EXPECT_EQ(Render(WithoutTrailer(data)).size(), expected.size());  // the forward pass reads no less
+}
+
+TEST(BplistTable, ReferenceBombStaysWithinTheBounds) {
+    // {a: [3] * 2,000,000} with one-byte references to one integer: 2 MB of
+    // references that would each become a node.
+    const std::uint32_t n = 2000000;
+    const std::string array = Hex("AF 12", false) + BigEndian(n, 4) + std::string(n, '\x03');
+    const std::string data = WithTrailer({Hex("D1 01 02", false), Hex("51 'a", false), array, Hex("10 05", false)}, 1, 0, 4);
+    for (const std::string& d : {data, WithoutTrailer(data)}) {
+        BplistClass b(d);
+        EXPECT_EQ(b.mErr, 0);
+        EXPECT_LE(CountNodes(b.mItem), BplistClass::kMaxNodes);
+        b.mNumbering = false;
+        EXPECT_EQ(b.GetText(), "\na = \n");  // the array goes beyond the bounds and stays a leaf
+    }
 }
 
 TEST(BplistTable, NestingIsBounded) {
@@ -221,6 +257,8 @@ std::vector<TrailerCase> TrailerCases() {
          WithTrailer({Hex("51 'a", false), Hex("D1 00 02", false), Hex("51 'q", false)}, 1, 1), "\na = q\n", 0, true},
         {"reference size 3 is no trailer", patched(25, 3), "\na = b\n", 0, false},
         {"top object beyond the count", patched(9, 9), "\na = b\n", 0, false},
+        {"offset into the header", [&] { std::string d = good; d[d.size() - 32 - 6 + 1] = '\x07'; return d; }(),
+         "\na = b\n", 0, false},
         {"offset outside the data", [&] { std::string d = good; d[d.size() - 32 - 6 + 1] = '\x7F'; return d; }(),
          "\na = b\n", 0, false},
         {"reference beyond the objects ends the walk",
