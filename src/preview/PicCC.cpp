@@ -141,16 +141,11 @@ void PicCC::ColorPicture() {
         if (!mOrg) return;
     }
 
-    // The working picture: mOrg's pixels in a picture of our own. An opaque
-    // colour picture is shared until written; others are drawn onto white.
-    PicturePtr work;
-    if (!mOrg->IsGrey() && !mOrg->Mask()) {
-        work = std::make_shared<Picture>(mOrg->Image());
-    } else {
-        work = Picture::Create(mOrg->Width(), mOrg->Height(), 24);
-        if (!work) return;
-        work->DrawPicture(*mOrg, 0, 0);
-    }
+    // The working picture: mOrg's stored colours, shared until written. A mask
+    // that mOrg carries itself is not applied here: mOrgM is the one mask, and
+    // applying both would make partly transparent pixels transparent twice.
+    PicturePtr work = mOrg->Colours();
+    if (!work) return;
 
     if (mOrgM) {
         if (mOrgM->IsGrey() && mOrgM->Width() == work->Width() && mOrgM->Height() == work->Height()) {
