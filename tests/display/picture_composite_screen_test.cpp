@@ -1,41 +1,34 @@
 // On a real X display: the picture view paints partly transparent pixels
 // composited once, and Edit > Copy puts the same composite on the clipboard
 // that another program reads.
-#include "RealDisplay.h"
+#include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include "ClipboardClient.h"
+#include "DisplayTestApp.h"
 #include "entrylist/MyIPAListBox.h"
 #include "kit/PNGReaderMBS.h"
 #include "preview/MaskedPictures.h"
 #include "preview/PicCC.h"
 
-#include <QWindow>
-#include <gtest/gtest.h>
-
-#include <memory>
-
-#define NEEDS_X() \
-    if (!realdisplay::OnX()) GTEST_SKIP() << "needs an X display: run under xvfb-run"
-
 namespace {
 
 // A shown window holding a picture view with a canvas of the given size.
-struct ShownOnX {
+struct ShownOnScreen {
     QWidget host;
     PicCC* view;
-    explicit ShownOnX(QSize canvas) : view(new PicCC(&host)) {
-        host.resize(canvas + QSize(40, 40));
+    bool shown;
+    explicit ShownOnScreen(QSize canvas) : view(new PicCC(&host)) {
         view->resize(canvas + QSize(15, 15));
-        host.show();
+        shown = ShowAt(host, QRect(QPoint(100, 100), canvas + QSize(40, 40)));
     }
-    bool Exposed() {
-        return realdisplay::WaitFor([this] { return host.windowHandle() && host.windowHandle()->isExposed(); });
-    }
-    // The canvas as the server holds it, once pixel (x, y) has turned to c
-    // (the last thing shown has reached the server).
+    // The canvas as the server shows it, once pixel (x, y) has turned to c
+    // (what was shown last has reached the server).
     QImage CanvasWhen(int x, int y, QRgb c) {
         QImage shot;
-        realdisplay::WaitFor([&] {
-            shot = realdisplay::ServerPixels(*view->cv());
+        WaitFor([&] {
+            shot = ScreenShot(*view->cv());
             return !shot.isNull() && shot.pixel(x, y) == c;
         });
         return shot;
@@ -44,12 +37,12 @@ struct ShownOnX {
 
 }  // namespace
 
-TEST(PaintedOnX, PartlyTransparentPixelsAreBlendedOnceAndTheImageViewShowsStoredColours) {
-    NEEDS_X();
+TEST(PictureViewOnScreen, PartlyTransparentPixelsAreBlendedOnceAndTheImageViewShowsStoredColours) {
+    REQUIRE_DISPLAY();
     for (const masked::ViewCase& c : masked::kViewCases) {
         SCOPED_TRACE(c.name);
-        ShownOnX s(masked::kCanvas);
-        ASSERT_TRUE(s.Exposed());
+        ShownOnScreen s(masked::kCanvas);
+        ASSERT_TRUE(s.shown);
         s.view->mBackType = c.backType;
         const masked::Decoded d = masked::RowAsDecoded();
         s.view->SetPicture(d.pict, nullptr, c.maskBeside ? d.mask : nullptr);
@@ -62,13 +55,13 @@ TEST(PaintedOnX, PartlyTransparentPixelsAreBlendedOnceAndTheImageViewShowsStored
     }
 }
 
-TEST(PaintedOnX, RealIPhoneIconMatchesItsReferenceOverTheBackground) {
-    NEEDS_X();
+TEST(PictureViewOnScreen, RealIPhoneIconMatchesItsReferenceOverTheBackground) {
+    REQUIRE_DISPLAY();
     PNGReaderMBS reader;
     ASSERT_TRUE(reader.OpenSpecialData(masked::ReadBytes(masked::CorpusIcon())));
     ASSERT_TRUE(reader.ApplyOptions(0.0) && reader.ReadPicture());
-    ShownOnX s(QSize(64, 64));  // the icon at (16, 16)
-    ASSERT_TRUE(s.Exposed());
+    ShownOnScreen s(QSize(64, 64));  // the icon at (16, 16)
+    ASSERT_TRUE(s.shown);
     s.view->mBackType = 1;
     s.view->SetPicture(reader.Pict, nullptr, reader.Mask);
     // The icon's corner is transparent; its first row holds opaque pixels.
@@ -81,8 +74,8 @@ TEST(PaintedOnX, RealIPhoneIconMatchesItsReferenceOverTheBackground) {
     EXPECT_EQ(masked::CorpusMisses(shot, 16, 16, qRgb(0xCC, 0xCC, 0xCC)), 0);
 }
 
-TEST(CopiedOnX, AnotherClientReadsTheCompositeOnWhiteTheColoursOrTheMask) {
-    NEEDS_X();
+TEST(CopyOnScreen, AnotherClientReadsTheCompositeOnWhiteTheColoursOrTheMask) {
+    REQUIRE_DISPLAY();
     struct Case { int32_t viewType; const char* name; } cases[] = {{0, "preview"}, {1, "image"}, {2, "mask"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +85,7 @@ TEST(CopiedOnX, AnotherClientReadsTheCompositeOnWhiteTheColoursOrTheMask) {
         lb.mFixMsk = d.mask;
         lb.mViewType = c.viewType;
         ASSERT_TRUE(lb._EditCopy_Action());
-        const QImage got = realdisplay::ClipboardOfAnotherClient();
+        const QImage got = ClipboardOfAnotherClient();
         ASSERT_EQ(got.size(), QSize(masked::kRowLength, 1));
         for (int x = 0; x < masked::kRowLength; ++x) {
             const masked::Pixel& p = masked::kRow[x];
@@ -100,6 +93,7 @@ TEST(CopiedOnX, AnotherClientReadsTheCompositeOnWhiteTheColoursOrTheMask) {
             const QRgb want = c.viewType == 0   ? masked::Over(p.colour, p.alpha, qRgb(255, 255, 255))
                               : c.viewType == 1 ? p.colour
                                                 : qRgb(level, level, level);
+            // (39, 255, 92) at alpha 119 on white is (154, 255, 179).
             EXPECT_LE(masked::Distance(got.pixel(x, 0), want), c.viewType == 0 ? 1 : 0)
                 << x << ": #" << std::hex << (got.pixel(x, 0) & 0xffffffu);
         }
