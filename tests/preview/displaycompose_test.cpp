@@ -109,19 +109,20 @@ TEST(DrawZoomed, PremultipliedSourceBlendsOverTheDestination) {
 
 TEST(DrawZoomed, EveryAlphaBlendsToTheExactCompositeWithinOneStep) {
     // 256 pixels, one per alpha, each colour premultiplied; drawn at scale 1 and
-    // 3, at an offset that is no multiple of four, over a background that varies.
+    // 3, at an offset that is no multiple of four and cut by the right edge
+    // after a number of pixels that is none either, over a background that varies.
     QImage src(256, 1, QImage::Format_ARGB32_Premultiplied);
     for (int a = 0; a < 256; ++a) src.setPixel(a, 0, qPremultiply(qRgba(a, 255 - a, (a * 37) & 255, a)));
     for (const int scale : {1, 3}) {
         SCOPED_TRACE(scale);
-        QImage dst(256 * scale + 7, 2, QImage::Format_RGB32);
+        QImage dst(256 * scale + 2, 2, QImage::Format_RGB32);
         for (int x = 0; x < dst.width(); ++x)
             for (int y = 0; y < 2; ++y) dst.setPixel(x, y, qRgb((x * 5) & 255, y * 200, 255 - (x & 255)));
         const QImage under = dst;
         DrawZoomed(dst, src, 5, 0, 256 * scale, 2);
         int misses = 0;
         for (int y = 0; y < 2; ++y)
-            for (int x = 5; x < 5 + 256 * scale; ++x) {
+            for (int x = 5; x < dst.width(); ++x) {
                 const QRgb s = qUnpremultiply(src.pixel((x - 5) / scale, 0)), b = under.pixel(x, y), got = dst.pixel(x, y);
                 const int a = qAlpha(s);
                 auto want = [a](int c, int d) { return (c * a + d * (255 - a)) / 255.0; };
