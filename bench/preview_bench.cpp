@@ -1,17 +1,33 @@
 // Picture view re-layout speed: a 10000 x 10000 picture with a mask on a
 // 1000 x 800 canvas, scrolled one step per iteration at several zoom ratios,
-// plus the one-time costs of showing the picture and of changing the zoom.
+// against the peer: QPainter (no smooth transform) drawing the same masked
+// picture scaled into a 1000 x 800 image over the same background. Program
+// and peer run alternately, round after round; at the end the median time of
+// each and their ratio (program / peer) is printed per zoom. Also the
+// one-time costs of showing the picture and of changing the zoom.
+#include "preview/DisplayCompose.h"
 #include "preview/PicCC.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kSide = 10000;
+constexpr int kCanvasW = 1000, kCanvasH = 800;
+constexpr int kZooms[] = {125, 250, 333, 500, 667, 1000, 2000, 4000};  // per mille
+constexpr int kRounds = 5;
+
+double Ratio(int perMille) { return perMille == 333 ? 33.3 / 100 : perMille / 1000.0; }
 
 PicturePtr BigPicture() {
     static PicturePtr pic = [] {
@@ -32,31 +48,33 @@ PicturePtr BigPicture() {
     return pic;
 }
 
-// The picture's mask travels separately, as the main window hands it over.
+// The view under test. Made after, and destroyed before, the QApplication.
 struct View {
     QWidget host;
     PicCC* view;
     View() : view(new PicCC(&host)) {
         host.resize(1100, 900);
         host.show();
-        view->resize(1015, 815);  // canvas 1000 x 800
+        view->resize(kCanvasW + 15, kCanvasH + 15);
+        // The picture's mask travels separately, as the main window hands it over.
         const PicturePtr big = BigPicture();
-        auto colour = std::make_shared<Picture>(big->Image());
-        view->SetPicture(colour, nullptr, big->Mask());
+        view->SetPicture(big->Colours(), nullptr, big->Mask());
     }
 };
+std::unique_ptr<View> gView;
 
-View& SharedView() {
-    static View v;
-    return v;
-}
+// The peer's state: its canvas and the masked picture as premultiplied ARGB32.
+struct Peer {
+    QImage canvas{kCanvasW, kCanvasH, QImage::Format_RGB32};
+    QImage picture = BigPicture()->Composite();
+};
+std::unique_ptr<Peer> gPeer;
 
-void BM_Relayout(benchmark::State& state) {
-    View& v = SharedView();
-    const double ratio = double(state.range(0)) / 1000.0;
-    v.view->SetRatio(ratio);  // builds any reduced copy before timing
-    QScrollBar* hb = v.view->hb();
-    QScrollBar* vb = v.view->vb();
+void BM_Relayout(benchmark::State& state, int perMille) {
+    PicCC& v = *gView->view;
+    v.SetRatio(Ratio(perMille));  // builds any reduced copy before timing
+    QScrollBar* hb = v.hb();
+    QScrollBar* vb = v.vb();
     hb->setValue(hb->maximum() / 2);
     vb->setValue(vb->maximum() / 2);
     int step = 1;
@@ -65,40 +83,100 @@ void BM_Relayout(benchmark::State& state) {
         step = -step;
     }
 }
-BENCHMARK(BM_Relayout)->Arg(125)->Arg(250)->Arg(333)->Arg(500)->Arg(667)->Arg(1000)->Arg(2000)->Arg(4000)
-    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_ZoomChange(benchmark::State& state) {
-    View& v = SharedView();
-    const double ratio = double(state.range(0)) / 1000.0;
+void BM_Peer(benchmark::State& state, int perMille) {
+    Peer& p = *gPeer;
+    const double ratio = Ratio(perMille);
+    const double w = kSide * ratio, h = kSide * ratio;
+    // The same scroll position as the view: the middle, or centred when smaller.
+    const int maxX = std::max(0, int(w - kCanvasW)), maxY = std::max(0, int(h - kCanvasH));
+    int left = maxX / 2;
+    const int top = maxY / 2;
+    const double cx = maxX ? 0.0 : (kCanvasW - w) / 2, cy = maxY ? 0.0 : (kCanvasH - h) / 2;
+    int step = 1;
     for (auto _ : state) {
-        v.view->SetRatio(1.0);
-        v.view->SetRatio(ratio);
+        left = maxX ? left + step : 0;
+        step = -step;
+        DisplayCompose::FillCheckerboard(p.canvas);
+        QPainter painter(&p.canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QRectF(cx - left, cy - top, w, h), p.picture);
     }
 }
-BENCHMARK(BM_ZoomChange)->Arg(125)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ZoomChange(benchmark::State& state) {
+    PicCC& v = *gView->view;
+    const double ratio = double(state.range(0)) / 1000.0;
+    for (auto _ : state) {
+        v.SetRatio(1.0);
+        v.SetRatio(ratio);
+    }
+}
 
 void BM_ShowPicture(benchmark::State& state) {
-    View& v = SharedView();
+    PicCC& v = *gView->view;
     const PicturePtr big = BigPicture();
     for (auto _ : state) {
         // A fresh colour picture so that the masked composite is built anew.
-        auto colour = std::make_shared<Picture>(big->Image());
-        v.view->SetPicture(colour, nullptr, big->Mask());
+        v.SetPicture(big->Colours(), nullptr, big->Mask());
     }
 }
-BENCHMARK(BM_ShowPicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The share of showing that is the masked composite itself.
 void BM_Composite(benchmark::State& state) {
     const PicturePtr big = BigPicture();
     for (auto _ : state) {
-        auto colour = std::make_shared<Picture>(big->Image());
+        PicturePtr colour = big->Colours();
         colour->SetMask(std::make_shared<Picture>(big->Mask()->Image()));
         benchmark::DoNotOptimize(colour->Composite());
     }
 }
-BENCHMARK(BM_Composite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Prints as usual and keeps each run's time per iteration for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.iterations > 0) mTimes[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
+    }
+
+    void PrintRatios() const {
+        std::printf("\nzoom    program ms   peer ms   ratio (median of %d alternating rounds)\n", kRounds);
+        for (int z : kZooms) {
+            const double prog = Median("relayout/" + std::to_string(z));
+            const double peer = Median("peer/" + std::to_string(z));
+            if (prog <= 0 || peer <= 0) continue;
+            std::printf("%-6.3f  %9.3f  %9.3f   %5.2fx\n", Ratio(z), prog, peer, prog / peer);
+        }
+    }
+
+private:
+    double Median(const std::string& prefix) const {
+        std::vector<double> all;
+        for (const auto& [name, times] : mTimes)
+            if (name.rfind(prefix + "/", 0) == 0) all.insert(all.end(), times.begin(), times.end());
+        if (all.empty()) return 0;
+        std::sort(all.begin(), all.end());
+        return all[all.size() / 2];
+    }
+    std::map<std::string, std::vector<double>> mTimes;
+};
+
+void RegisterAll() {
+    for (int round = 0; round < kRounds; ++round)
+        for (int z : kZooms) {
+            const std::string tail = std::to_string(z) + "/round" + std::to_string(round);
+            benchmark::RegisterBenchmark(("relayout/" + tail).c_str(), BM_Relayout, z)
+                ->Unit(benchmark::kMillisecond)->MinTime(0.2);
+            benchmark::RegisterBenchmark(("peer/" + tail).c_str(), BM_Peer, z)
+                ->Unit(benchmark::kMillisecond)->MinTime(0.2);
+        }
+    benchmark::RegisterBenchmark("zoom_change", BM_ZoomChange)
+        ->Arg(125)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("show_picture", BM_ShowPicture)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("composite", BM_Composite)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
 
 }  // namespace
 
@@ -107,7 +185,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    gView = std::make_unique<View>();
+    gPeer = std::make_unique<Peer>();
+    RegisterAll();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
     benchmark::Shutdown();
+    // Widgets go before the application object does.
+    gPeer.reset();
+    gView.reset();
     return 0;
 }

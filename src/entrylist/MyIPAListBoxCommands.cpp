@@ -75,10 +75,10 @@ PicturePtr MyIPAListBox::CopyPicture() const {
     if (!result) return nullptr;
     switch (mViewType) {
     case 0: {
-        // The picture composited on white through its mask.
-        PicturePtr layer = Picture::Create(w, h, 24);
+        // The stored colours composited on white through the mask, once: a
+        // mask the picture carries itself is not applied on top.
+        PicturePtr layer = mFixPic->Colours();
         if (!layer) return nullptr;
-        layer->DrawPicture(*mFixPic, 0, 0);
         if (mFixMsk) {
             if (PicturePtr m = layer->Mask(true)) m->DrawPicture(*mFixMsk, 0, 0);
         }
@@ -88,9 +88,8 @@ PicturePtr MyIPAListBox::CopyPicture() const {
     }
     case 1: {
         // The stored colours, also under transparent parts: no mask at all.
-        PicturePtr bare = CloneMBS(mFixPic);
+        PicturePtr bare = mFixPic->Colours();
         if (!bare) return nullptr;
-        bare->SetMask(nullptr);
         result->DrawPicture(*bare, 0, 0);
         break;
     }

@@ -181,6 +181,12 @@ PicturePtr Picture::Clone() const {
     return copy;
 }
 
+PicturePtr Picture::Colours() const {
+    QImage img = IsGrey() ? mImage.convertToFormat(QImage::Format_RGB32) : mImage;
+    if (img.isNull()) return nullptr;
+    return std::make_shared<Picture>(std::move(img));
+}
+
 QImage Picture::Composite() const {
     if (!mMask) return mImage;
     const qint64 key = mMask->mImage.cacheKey();

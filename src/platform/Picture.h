@@ -61,6 +61,11 @@ public:
 
     // An independent copy, mask included (CloneMBS).
     PicturePtr Clone() const;
+    // The stored colours alone: an opaque colour picture without any mask (a
+    // grey picture gives its grey levels). Whoever composites applies the one
+    // mask that travels with the picture, so no pixel is made transparent twice.
+    // Shares the pixels until either side is written; nil when memory runs out.
+    PicturePtr Colours() const;
 
     // The picture with its mask as premultiplied alpha: what drawing uses.
     // Cached until either the picture or its mask is written.

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <cstdint>
 
+class Backdrop;
+
 namespace DisplayCompose {
 
 // A Double's whole part as Int32: the fraction is dropped (toward zero).
@@ -26,6 +28,10 @@ void FillCheckerboard(QImage& dst);
 // dst must be RGB32. src is RGB32 (opaque) or ARGB32_Premultiplied (blended
 // over what dst holds). Sizes up to Int32 range are safe.
 void DrawZoomed(QImage& dst, const QImage& src, int x, int y, int w, int h);
+
+// The backdrop over all of dst (RGB32, canvas-wide backdrop) with src drawn
+// as DrawZoomed draws it; the pixels that the picture covers are written once.
+void Compose(QImage& dst, const Backdrop& under, const QImage& src, int x, int y, int w, int h);
 
 // src reduced to w x h with the same sampling as DrawZoomed, so drawing the
 // result 1:1 gives the same pixels as drawing src at that size.

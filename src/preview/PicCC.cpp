@@ -3,6 +3,7 @@
 #include "kit/PictureDecoders.h"
 #include "package/AppPictures.h"
 #include "platform/LocalizedText.h"
+#include "preview/Backdrop.h"
 #include "preview/DisplayCompose.h"
 #include "preview/PicCanvas.h"
 
@@ -141,16 +142,11 @@ void PicCC::ColorPicture() {
         if (!mOrg) return;
     }
 
-    // The working picture: mOrg's pixels in a picture of our own. An opaque
-    // colour picture is shared until written; others are drawn onto white.
-    PicturePtr work;
-    if (!mOrg->IsGrey() && !mOrg->Mask()) {
-        work = std::make_shared<Picture>(mOrg->Image());
-    } else {
-        work = Picture::Create(mOrg->Width(), mOrg->Height(), 24);
-        if (!work) return;
-        work->DrawPicture(*mOrg, 0, 0);
-    }
+    // The working picture: mOrg's stored colours, shared until written. A mask
+    // that mOrg carries itself is not applied here: mOrgM is the one mask, and
+    // applying both would make partly transparent pixels transparent twice.
+    PicturePtr work = mOrg->Colours();
+    if (!work) return;
 
     if (mOrgM) {
         if (mOrgM->IsGrey() && mOrgM->Width() == work->Width() && mOrgM->Height() == work->Height()) {
@@ -229,9 +225,8 @@ void PicCC::ResizePicture() {
     }
     if (dic.isNull() && cw > 0 && ch > 0) dic = QImage(cw, ch, QImage::Format_RGB32);
     if (!dic.isNull()) {
-        DrawBackground(dic);
         const int w = WholePart(mWidth), h = WholePart(mHeight);
-        DisplayCompose::DrawZoomed(dic, DrawableSource(w, h), WholePart(-mLeft), WholePart(-mTop), w, h);
+        DisplayCompose::Compose(dic, MakeBackdrop(cw), DrawableSource(w, h), WholePart(-mLeft), WholePart(-mTop), w, h);
     }
     mDic = std::make_shared<Picture>(std::move(dic));
 
@@ -252,20 +247,16 @@ QImage PicCC::DrawableSource(int w, int h) {
     return mReduced.isNull() ? full : mReduced;
 }
 
-void PicCC::DrawBackground(QImage& dic) const {
+Backdrop PicCC::MakeBackdrop(int width) const {
     switch (mBackType) {
     case 0:
-        DisplayCompose::FillCheckerboard(dic);
-        break;
+        return Backdrop::Checkerboard(width);
     case 1:
-        dic.fill(mBackBlankColor.rgb());
-        break;
+        return Backdrop::Plain(mBackBlankColor.rgb(), width);
     case 2:
-        dic.fill(mBackColor.rgb());
-        break;
+        return Backdrop::Plain(mBackColor.rgb(), width);
     default:
-        dic.fill(Qt::white);  // an unknown type draws no background
-        break;
+        return Backdrop::Plain(qRgb(255, 255, 255), width);  // an unknown type draws no background
     }
 }
 

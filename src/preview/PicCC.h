@@ -10,6 +10,7 @@
 
 #include "platform/FolderItem.h"
 #include "platform/Picture.h"
+#include "preview/Backdrop.h"
 #include "preview/PicCanvas.h"
 
 #include <QColor>
@@ -127,7 +128,8 @@ protected:
 
 private:
     void PlaceChildren();
-    void DrawBackground(QImage& dic) const;
+    // What the background type puts under the picture, for a canvas this wide.
+    Backdrop MakeBackdrop(int width) const;
     // The working picture ready to draw at the current zoomed size.
     QImage DrawableSource(int w, int h);
 

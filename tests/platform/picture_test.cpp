@@ -54,6 +54,29 @@ TEST(Picture, CompositeFollowsMaskChanges) {
     EXPECT_EQ(qAlpha(src->Composite().pixel(0, 0)), 0);
 }
 
+TEST(Picture, ColoursAreTheStoredPixelsWithoutAnyMask) {
+    auto colour = Picture::Create(2, 1);
+    colour->SetPixel(1, 0, qRgb(0, 0, 255));
+    colour->Mask(true)->SetPixel(1, 0, qRgb(255, 255, 255));  // carries a mask: blue transparent
+    auto grey = Picture::Create(2, 1, 8);
+    grey->SetPixel(1, 0, qRgb(77, 77, 77));
+    struct Case { PicturePtr pic; QRgb right; } cases[] = {{colour, qRgb(0, 0, 255)}, {grey, qRgb(77, 77, 77)}};
+    for (const Case& c : cases) {
+        const PicturePtr out = c.pic->Colours();
+        ASSERT_NE(out, nullptr);
+        EXPECT_FALSE(out->IsGrey());
+        EXPECT_EQ(out->Mask(), nullptr);
+        EXPECT_EQ(out->Pixel(1, 0), c.right);
+        // Drawn, the colours come out as stored; writing them leaves the source alone.
+        auto dst = Picture::Create(2, 1);
+        dst->DrawPicture(*out, 0, 0);
+        EXPECT_EQ(dst->Pixel(1, 0), c.right);
+        out->SetPixel(1, 0, qRgb(1, 2, 3));
+        EXPECT_EQ(c.pic->Pixel(1, 0), c.right);
+    }
+    EXPECT_NE(colour->Mask(), nullptr);
+}
+
 TEST(Picture, CloneIsIndependent) {
     auto p = Picture::Create(2, 2);
     p->Mask(true);

@@ -1,6 +1,10 @@
 #include "preview/DisplayCompose.h"
 
+#include "preview/Backdrop.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace DisplayCompose;
 
@@ -101,6 +105,77 @@ TEST(DrawZoomed, PremultipliedSourceBlendsOverTheDestination) {
         EXPECT_NEAR(qGreen(half), 102.4, 1.0);
         EXPECT_EQ(qAlpha(half), 255);
     }
+}
+
+TEST(DrawZoomed, EveryAlphaBlendsToTheExactCompositeWithinOneStep) {
+    // 256 pixels, one per alpha, each colour premultiplied; drawn at scale 1 and
+    // 3, at an offset that is no multiple of four and cut by the right edge
+    // after a number of pixels that is none either, over a background that varies.
+    QImage src(256, 1, QImage::Format_ARGB32_Premultiplied);
+    for (int a = 0; a < 256; ++a) src.setPixel(a, 0, qPremultiply(qRgba(a, 255 - a, (a * 37) & 255, a)));
+    for (const int scale : {1, 3}) {
+        SCOPED_TRACE(scale);
+        QImage dst(256 * scale + 2, 2, QImage::Format_RGB32);
+        for (int x = 0; x < dst.width(); ++x)
+            for (int y = 0; y < 2; ++y) dst.setPixel(x, y, qRgb((x * 5) & 255, y * 200, 255 - (x & 255)));
+        const QImage under = dst;
+        DrawZoomed(dst, src, 5, 0, 256 * scale, 2);
+        int misses = 0;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 5; x < dst.width(); ++x) {
+                const QRgb s = qUnpremultiply(src.pixel((x - 5) / scale, 0)), b = under.pixel(x, y), got = dst.pixel(x, y);
+                const int a = qAlpha(s);
+                auto want = [a](int c, int d) { return (c * a + d * (255 - a)) / 255.0; };
+                const bool near = std::abs(qRed(got) - want(qRed(s), qRed(b))) <= 1.0 &&
+                                  std::abs(qGreen(got) - want(qGreen(s), qGreen(b))) <= 1.0 &&
+                                  std::abs(qBlue(got) - want(qBlue(s), qBlue(b))) <= 1.0;
+                if (!near || qAlpha(got) != 255) ++misses;
+            }
+        EXPECT_EQ(misses, 0);
+        EXPECT_EQ(dst.pixel(4, 0), under.pixel(4, 0));  // outside the drawn span
+    }
+}
+
+TEST(DrawZoomed, ARepeatedSourceRowIsBlendedOverWhatEachDestinationRowHolds) {
+    // One half-transparent row zoomed 16 times from y = 8 spans the boundary of
+    // two checkerboard bands: the rows below it must not copy those above.
+    QImage src(2, 1, QImage::Format_ARGB32_Premultiplied);
+    src.fill(qPremultiply(qRgba(255, 0, 0, 128)));
+    QImage dst(32, 32, QImage::Format_RGB32);
+    FillCheckerboard(dst);
+    DrawZoomed(dst, src, 0, 8, 32, 16);
+    EXPECT_EQ(dst.pixel(0, 15), dst.pixel(0, 8));
+    EXPECT_EQ(dst.pixel(0, 23), dst.pixel(0, 16));
+    EXPECT_NE(dst.pixel(0, 15), dst.pixel(0, 16));  // over #CCCCCC, then over #DDDDDD
+    EXPECT_EQ(dst.pixel(0, 16), dst.pixel(16, 15));
+    EXPECT_NEAR(qGreen(dst.pixel(0, 16)), 0xDD * 127 / 255.0, 1.0);
+}
+
+TEST(Compose, GivesWhatDrawingOverTheFilledBackdropGives) {
+    QImage translucent(40, 30, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) translucent.setPixel(x, y, qPremultiply(qRgba(x * 6, y * 8, 90, (x * 13 + y * 7) & 255)));
+    const QImage opaque = Coded(40, 30);
+    const QImage* const sources[] = {&translucent, &opaque};
+    const Backdrop backdrops[] = {Backdrop::Checkerboard(70), Backdrop::Plain(qRgb(0xFC, 0xFC, 0xD8), 70)};
+    struct Case { int x, y, w, h; } cases[] = {
+        {5, 3, 40, 30},      // scale 1, inside
+        {-9, -20, 160, 120},  // zoomed in, clipped on all sides
+        {17, 33, 13, 10},     // zoomed out
+        {80, 0, 40, 30},      // off the canvas
+        {0, 0, 0, 30},        // nothing to draw
+    };
+    for (const Backdrop& under : backdrops)
+        for (const QImage* src : sources)
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+                QImage want = Canvas(70, 50);
+                under.Fill(want);
+                DrawZoomed(want, *src, c.x, c.y, c.w, c.h);
+                QImage got = Canvas(70, 50, 0xff123456u);  // whatever the buffer held before
+                Compose(got, under, *src, c.x, c.y, c.w, c.h);
+                EXPECT_EQ(got, want);
+            }
 }
 
 TEST(Reduced, DrawsTheSamePixelsAsDirectSampling) {
