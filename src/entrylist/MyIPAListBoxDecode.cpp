@@ -26,10 +26,7 @@ std::uint64_t PictureBytes(const PicturePtr& pic, const PicturePtr& mask) {
 }  // namespace
 
 PicturePtr MyIPAListBox::GetIPAPicture(int row) {
-    mFixPic = nullptr;
-    mFixMsk = nullptr;
-    mFixPicFile = nullptr;
-    mFixRawData.clear();
+    ClearEntryState();
 
     EntryRow* r = Row(row);
     if (!r) return nullptr;
