@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "entrylist/SharedBytes.h"
 #include "platform/FolderItem.h"
 #include "platform/Picture.h"
 
@@ -21,7 +22,7 @@ public:
     explicit EntryRow(int serial);
 
     // Tag 0: the entry's whole uncompressed bytes (empty when unreadable).
-    std::string mBytes;
+    SharedBytes mBytes;
     // Tag 1: true once tags 2 to 5 hold the row's decoding result.
     bool mDecoded = false;
     // Tags 2 and 3: the decoded picture and its mask, or nil.
@@ -31,10 +32,11 @@ public:
     FolderItemPtr mFile;
     // Tag 5: the kept bytes or text, or empty. Kept bytes that are the entry's
     // own (JPEG, TIFF, PNG read by a later decoder, text) are not copied:
-    // mKeptIsBytes makes tag 5 refer to mBytes. Read it through Kept().
-    std::string mKept;
+    // mKeptIsBytes makes tag 5 refer to mBytes. Read it through Kept(); the
+    // current-entry state shares what it gives.
+    SharedBytes mKept;
     bool mKeptIsBytes = false;
-    const std::string& Kept() const { return mKeptIsBytes ? mBytes : mKept; }
+    const SharedBytes& Kept() const { return mKeptIsBytes ? mBytes : mKept; }
 
     // For the bound on decoded pictures: when the row was last shown or
     // exported, and the bytes its cached picture and mask occupy.

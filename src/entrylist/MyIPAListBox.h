@@ -49,7 +49,7 @@ public:
     PicturePtr mFixPic;          // its picture, or nil
     PicturePtr mFixMsk;          // its mask (black opaque), or nil
     FolderItemPtr mFixPicFile;   // its scratch file (artwork copy, sound, movie), or nil
-    std::string mFixRawData;     // bytes kept for export, or the text to show (UTF-8)
+    SharedBytes mFixRawData;     // bytes kept for export, or the text to show (UTF-8); shared with the row
     std::int32_t mPicType = 0;   // its PicType
 
     // --- Scratch folders and files. ---

@@ -87,7 +87,7 @@ PicturePtr MyIPAListBox::GetIPAPicture(int row) {
 }
 
 void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
-    const std::string& bytes = r.mBytes;
+    const std::string& bytes = r.mBytes.str();
     PicturePtr pic, msk;
     FolderItemPtr file;
     std::string kept;         // a text of its own (the property list's rendering)
