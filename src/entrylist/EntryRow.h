@@ -9,6 +9,7 @@
 #include <QTreeWidgetItem>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "entrylist/SharedBytes.h"
 #include "platform/FolderItem.h"
@@ -20,6 +21,15 @@ public:
 
     // serial names the row's own scratch sub-folder; it never changes.
     explicit EntryRow(int serial);
+
+    // The entry's last path part and whole path as the archive stores them
+    // (bytes in whatever encoding the packer used); columns 0 and 5 show them
+    // as NameText gives them.
+    std::string mStoredName;
+    std::string mStoredPath;
+    // A stored name as text: UTF-8 as it is; other bytes converted from the
+    // Japanese encoding they are guessed to be in (Shift_JIS, EUC-JP, ...).
+    static QString NameText(std::string_view storedName);
 
     // Tag 0: the entry's whole uncompressed bytes (empty when unreadable).
     SharedBytes mBytes;
