@@ -6,6 +6,7 @@
 #include "app/Localize.h"
 #include "app/MenuDispatch.h"
 #include "app/MenuItems.h"
+#include "app/ShownPath.h"
 #include "kit/MyGlobal.h"
 
 #include <QAction>
@@ -229,7 +230,8 @@ FolderItemPtr App::ShowOpenDialog(const QString& title, const QString& startFold
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return nullptr;
-    return ItemForPath(chosen.first());
+    // Qt hands back text: a name that is no valid UTF-8 is found again by how it is shown.
+    return FolderItem::At(ShownPath::Resolve(chosen.first()));
 }
 
 bool App::notify(QObject* receiver, QEvent* event) {
