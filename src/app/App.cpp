@@ -7,6 +7,7 @@
 #include "app/Localize.h"
 #include "app/MenuDispatch.h"
 #include "app/MenuItems.h"
+#include "app/ShownPath.h"
 #include "kit/MyGlobal.h"
 
 #include <QAction>
@@ -126,21 +127,39 @@ void App::DoOpenFile(const FolderItemPtr& item) {
     Factory()(file);
 }
 
-void App::DeliverLaunchEvents(const QStringList& documents) {
+void App::DeliverLaunchEvents(const std::vector<std::filesystem::path>& documents) {
     {
         OpeningGuard opening(mOpening);
         ExceptionTrap::Run("Open event", [this] { Event_Open(); });
-        if (documents.isEmpty()) {
+        if (documents.empty()) {
             ExceptionTrap::Run("NewDocument event", [this] { Event_NewDocument(); });
         } else {
-            for (const QString& path : documents) {
-                const FolderItemPtr item = ItemForPath(path);
+            for (const std::filesystem::path& path : documents) {
+                const FolderItemPtr item = FolderItem::At(path);
                 ExceptionTrap::Run("OpenDocument event", [this, &item] { Event_OpenDocument(item); });
             }
         }
         mLaunched = true;
     }
     QuitIfNoMainWindow();
+}
+
+void App::DeliverLaunchEvents(const QStringList& documents) {
+    std::vector<std::filesystem::path> paths;
+    for (const QString& path : documents) paths.push_back(ItemForPath(path)->Path());
+    DeliverLaunchEvents(paths);
+}
+
+std::vector<std::filesystem::path> App::DocumentPaths(int argc, const char* const* argv) {
+    std::vector<std::filesystem::path> documents;
+    for (int i = 1; i < argc && argv; ++i) {
+        if (!argv[i] || !*argv[i]) continue;
+        const std::filesystem::path given(argv[i]);
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+        documents.push_back(ec ? given : absolute);
+    }
+    return documents;
 }
 
 QStringList App::DocumentArguments(const QStringList& arguments) {
@@ -213,7 +232,8 @@ FolderItemPtr App::ShowOpenDialog(const QString& title, const QString& startFold
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return nullptr;
-    return ItemForPath(chosen.first());
+    // Qt hands back text: a name that is no valid UTF-8 is found again by how it is shown.
+    return FolderItem::At(ShownPath::Resolve(chosen.first()));
 }
 
 bool App::notify(QObject* receiver, QEvent* event) {

@@ -26,7 +26,9 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 class MenuBar1;
 
@@ -58,8 +60,12 @@ public:
 
     // The launch: Event_Open, then one Event_OpenDocument per document (or
     // Event_NewDocument without any), then quits when no main window came up.
+    void DeliverLaunchEvents(const std::vector<std::filesystem::path>& documents);
     void DeliverLaunchEvents(const QStringList& documents);
-    // Command-line arguments after the program's name as absolute paths.
+    // Command-line arguments after the program's name as absolute paths. The
+    // paths keep the bytes the system gave: a name that is no valid UTF-8
+    // would not survive a trip through text, and another file would be opened.
+    static std::vector<std::filesystem::path> DocumentPaths(int argc, const char* const* argv);
     static QStringList DocumentArguments(const QStringList& arguments);
 
     // The open dialog's start folder: music/iTunes/Mobile Applications, else

@@ -24,7 +24,9 @@ int _Main(int& argc, char** argv) {
     ExceptionTrap::Run("start-up", [&] {
         _Startup(argc, argv);
         App* app = App::Instance();
-        const QStringList documents = App::DocumentArguments(app->arguments());
+        // From argv itself (QApplication has taken its own options out of it):
+        // arguments() would turn the paths into text.
+        const std::vector<std::filesystem::path> documents = App::DocumentPaths(argc, argv);
         // Delivered from inside the event loop, so that a quit they ask for ends it.
         QTimer::singleShot(0, app, [app, documents] { app->DeliverLaunchEvents(documents); });
         status = app->exec();

@@ -2,7 +2,13 @@
 
 #include <QTreeWidget>
 
+#include "kit/JapaneseText.h"
+
 EntryRow::EntryRow(int serial) : QTreeWidgetItem(kUserType), mSerial(serial) {}
+
+QString EntryRow::NameText(std::string_view storedName) {
+    return QString::fromStdString(JapaneseText::NameToUTF8(storedName));
+}
 
 namespace {
 

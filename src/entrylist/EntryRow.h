@@ -9,7 +9,9 @@
 #include <QTreeWidgetItem>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "entrylist/SharedBytes.h"
 #include "platform/FolderItem.h"
 #include "platform/Picture.h"
 
@@ -20,8 +22,17 @@ public:
     // serial names the row's own scratch sub-folder; it never changes.
     explicit EntryRow(int serial);
 
+    // The entry's last path part and whole path as the archive stores them
+    // (bytes in whatever encoding the packer used); columns 0 and 5 show them
+    // as NameText gives them.
+    std::string mStoredName;
+    std::string mStoredPath;
+    // A stored name as text: UTF-8 as it is; other bytes converted from the
+    // Japanese encoding they are guessed to be in (Shift_JIS, EUC-JP, ...).
+    static QString NameText(std::string_view storedName);
+
     // Tag 0: the entry's whole uncompressed bytes (empty when unreadable).
-    std::string mBytes;
+    SharedBytes mBytes;
     // Tag 1: true once tags 2 to 5 hold the row's decoding result.
     bool mDecoded = false;
     // Tags 2 and 3: the decoded picture and its mask, or nil.
@@ -31,10 +42,11 @@ public:
     FolderItemPtr mFile;
     // Tag 5: the kept bytes or text, or empty. Kept bytes that are the entry's
     // own (JPEG, TIFF, PNG read by a later decoder, text) are not copied:
-    // mKeptIsBytes makes tag 5 refer to mBytes. Read it through Kept().
-    std::string mKept;
+    // mKeptIsBytes makes tag 5 refer to mBytes. Read it through Kept(); the
+    // current-entry state shares what it gives.
+    SharedBytes mKept;
     bool mKeptIsBytes = false;
-    const std::string& Kept() const { return mKeptIsBytes ? mBytes : mKept; }
+    const SharedBytes& Kept() const { return mKeptIsBytes ? mBytes : mKept; }
 
     // For the bound on decoded pictures: when the row was last shown or
     // exported, and the bytes its cached picture and mask occupy.

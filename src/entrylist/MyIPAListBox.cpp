@@ -35,8 +35,8 @@ MyIPAListBox::MyIPAListBox(QWidget* parent) : QTreeWidget(parent) {
     setSortingEnabled(true);
     header()->setSortIndicatorShown(true);
 
-    connect(this, &QTreeWidget::currentItemChanged, this, &MyIPAListBox::OnSelectionMoved);
-    connect(this, &QTreeWidget::itemSelectionChanged, this, &MyIPAListBox::OnSelectionMoved);
+    connect(this, &QTreeWidget::currentItemChanged, this, &MyIPAListBox::OnCurrentMoved);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &MyIPAListBox::OnSelectionChanged);
     RegisterMenuHandlers();
 }
 
@@ -72,7 +72,7 @@ int MyIPAListBox::AddEntryRow(const QString& name, const QString& ext, const QSt
 
 void MyIPAListBox::RemoveAllRows() {
     clear();
-    mLastRow = -1;
+    mLastCurrent = nullptr;
     mPictureCacheBytes = 0;
 }
 
@@ -99,10 +99,15 @@ bool MyIPAListBox::IsRowSelected(int row) const {
     return r && r->isSelected();
 }
 
-int MyIPAListBox::CurrentRow() const {
+EntryRow* MyIPAListBox::CurrentEntry() const {
     QTreeWidgetItem* item = currentItem();
-    if (!item || !item->isSelected()) return -1;
-    return indexOfTopLevelItem(item);
+    if (!item || !item->isSelected()) return nullptr;
+    return dynamic_cast<EntryRow*>(item);
+}
+
+int MyIPAListBox::CurrentRow() const {
+    EntryRow* row = CurrentEntry();
+    return row ? indexOfTopLevelItem(row) : -1;
 }
 
 void MyIPAListBox::SetCurrentRow(int row) {
@@ -116,22 +121,50 @@ void MyIPAListBox::SetCurrentRow(int row) {
     }
     // Setting the row that is current already changes nothing in the view, but
     // the window relies on hearing about it (to show the entry anew).
-    if (!mChangeRaised) {
-        mLastRow = CurrentRow();
-        RaiseChange();
-    }
+    if (!mChangeRaised) RaiseChange(CurrentEntry());
 }
 
-void MyIPAListBox::OnSelectionMoved() {
-    const int now = CurrentRow();
-    if (now == mLastRow) return;
-    mLastRow = now;
-    RaiseChange();
+void MyIPAListBox::OnCurrentMoved() {
+    // Rows are told apart by identity, not by index: sorting moves rows
+    // without a word, so an index remembered before a sort names another row.
+    EntryRow* now = CurrentEntry();
+    if (now != mLastCurrent) RaiseChange(now);
 }
 
-void MyIPAListBox::RaiseChange() {
+void MyIPAListBox::OnSelectionChanged() {
+    KeepCurrentAmongSelected();
+    OnCurrentMoved();
+}
+
+void MyIPAListBox::KeepCurrentAmongSelected() {
+    // Ctrl+click on the current row deselects it while others stay selected:
+    // the nearest selected row below it (else above) becomes current, so that
+    // the preview, Copy and Export One act on a row that is selected.
+    QTreeWidgetItem* current = currentItem();
+    if (!current || current->isSelected()) return;
+    const int from = indexOfTopLevelItem(current);
+    QTreeWidgetItem* nearest = nullptr;
+    for (int i = from + 1; i < topLevelItemCount() && !nearest; ++i)
+        if (topLevelItem(i)->isSelected()) nearest = topLevelItem(i);
+    for (int i = from - 1; i >= 0 && !nearest; --i)
+        if (topLevelItem(i)->isSelected()) nearest = topLevelItem(i);
+    if (nearest) setCurrentItem(nearest, 0, QItemSelectionModel::NoUpdate);
+}
+
+void MyIPAListBox::RaiseChange(EntryRow* current) {
+    mLastCurrent = current;
+    // Without a current row nothing may act on the entry shown last: Copy and
+    // the exports would otherwise work on a row that is no longer selected.
+    if (!current) ClearEntryState();
     mChangeRaised = true;
     emit Change();
+}
+
+void MyIPAListBox::ClearEntryState() {
+    mFixPic = nullptr;
+    mFixMsk = nullptr;
+    mFixPicFile = nullptr;
+    mFixRawData.clear();
 }
 
 bool MyIPAListBox::Event_DragRow(int) const { return false; }

@@ -49,7 +49,7 @@ public:
     PicturePtr mFixPic;          // its picture, or nil
     PicturePtr mFixMsk;          // its mask (black opaque), or nil
     FolderItemPtr mFixPicFile;   // its scratch file (artwork copy, sound, movie), or nil
-    std::string mFixRawData;     // bytes kept for export, or the text to show (UTF-8)
+    SharedBytes mFixRawData;     // bytes kept for export, or the text to show (UTF-8); shared with the row
     std::int32_t mPicType = 0;   // its PicType
 
     // --- Scratch folders and files. ---
@@ -82,6 +82,7 @@ public:
 
     // The current row: the focused row while it is selected, else -1.
     int CurrentRow() const;
+    EntryRow* CurrentEntry() const;  // the same row, nil when there is none
     // Makes row current (and the only selected row); -1 clears the selection.
     // Raises Change() every time, also when row was current already.
     void SetCurrentRow(int row);
@@ -161,8 +162,11 @@ private:
     ExportDialogs& Dialogs();
     bool RunBatchExport(std::int32_t mode);
     void RepairPngRow(EntryRow& row, const QString& name, bool pictureWhenPngHasNone);
-    void OnSelectionMoved();
-    void RaiseChange();
+    void OnCurrentMoved();
+    void OnSelectionChanged();
+    void KeepCurrentAmongSelected();
+    void RaiseChange(EntryRow* current);
+    void ClearEntryState();
     void DecodeRow(EntryRow& row, EntryKind kind, const QString& name);
     FolderItemPtr WriteMediaFile(const EntryRow& row, const QString& name) const;
     void KeepPictureCacheInBudget(const EntryRow& keep);
@@ -170,6 +174,6 @@ private:
     int mNextSerial = 0;
     std::uint64_t mPictureCacheBytes = 0;
     std::uint64_t mUseTick = 0;
-    int mLastRow = -1;
+    EntryRow* mLastCurrent = nullptr;  // the current row Change() was raised for last
     bool mChangeRaised = false;
 };

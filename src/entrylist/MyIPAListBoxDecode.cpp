@@ -26,10 +26,7 @@ std::uint64_t PictureBytes(const PicturePtr& pic, const PicturePtr& mask) {
 }  // namespace
 
 PicturePtr MyIPAListBox::GetIPAPicture(int row) {
-    mFixPic = nullptr;
-    mFixMsk = nullptr;
-    mFixPicFile = nullptr;
-    mFixRawData.clear();
+    ClearEntryState();
 
     EntryRow* r = Row(row);
     if (!r) return nullptr;
@@ -90,7 +87,7 @@ PicturePtr MyIPAListBox::GetIPAPicture(int row) {
 }
 
 void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
-    const std::string& bytes = r.mBytes;
+    const std::string& bytes = r.mBytes.str();
     PicturePtr pic, msk;
     FolderItemPtr file;
     std::string kept;         // a text of its own (the property list's rendering)

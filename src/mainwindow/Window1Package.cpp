@@ -50,12 +50,18 @@ void Window1::ExtractZip(const FolderItemPtr& item) {
     mPlb->setUpdatesEnabled(false);
     for (ListedEntry& e : listing.entries) {
         const QString readSize = e.opened ? QString::number(e.bytes.size()) : QString();
-        const QString path = e.opened ? QString::fromUtf8(e.storedPath) : QString();
-        mPlb->AddEntryRow(QString::fromUtf8(e.name.lastPart), QString::fromUtf8(e.name.extension), readSize,
-                          QString::number(e.compressedSize), DateText(e.date), path, std::move(e.bytes));
+        const QString path = e.opened ? EntryRow::NameText(e.storedPath) : QString();
+        // Every root artwork shows "jpg", whichever letter case it is stored in.
+        const bool artwork = e.opened && EqualsNoCase(e.storedPath, "iTunesArtwork");
+        const QString ext = artwork ? QStringLiteral("jpg") : EntryRow::NameText(e.name.extension);
+        const int r = mPlb->AddEntryRow(EntryRow::NameText(e.name.lastPart), ext, readSize,
+                                        QString::number(e.compressedSize), DateText(e.date), path, std::move(e.bytes));
+        if (EntryRow* row = mPlb->Row(r)) {
+            row->mStoredName = std::move(e.name.lastPart);
+            row->mStoredPath = std::move(e.storedPath);
+        }
     }
     mPlb->setUpdatesEnabled(true);
-    if (listing.artworkRow >= 0) mPlb->SetCell(listing.artworkRow, 1, QStringLiteral("jpg"));
 
     mAppNameST->setText(name);
     mAppInfoST->setText(QString());

@@ -58,7 +58,7 @@ void Window1::plb_Change() {
     mInfoST->setText(QString());
     const int kind = mPlb->mPicType;
     if (kind == kPlist || kind == kText) {
-        mItmEF->setPlainText(QString::fromUtf8(mPlb->mFixRawData));
+        mItmEF->setPlainText(QString::fromStdString(mPlb->mFixRawData.str()));
     } else if (kind == kMedia && mPlb->mFixPicFile && mPlb->mFixPicFile->Exists()) {
         if (mItmMP->Load(*mPlb->mFixPicFile)) {
             mInfoST->setText(

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -209,6 +212,32 @@ TEST_F(AppTest, DocumentArgumentsAreAbsolute) {
     EXPECT_EQ(docs[0], QDir::current().absoluteFilePath("rel/A.ipa"));
     EXPECT_EQ(docs[1], "/abs/B.zip");
     EXPECT_TRUE(App::DocumentArguments({"brisquel"}).isEmpty());
+}
+
+TEST_F(AppTest, CommandLinePathsKeepTheirBytes) {
+    // A name that is no valid UTF-8 names a real file; that file is opened.
+    const std::filesystem::path folder(QFile::encodeName(home.path()).toStdString());
+    const std::filesystem::path latin1 = folder / "caf\xe9.ipa";
+    const std::filesystem::path sjis = folder / "\x8c\xf8\x89\xca.zip";
+    for (const auto& p : {latin1, sjis}) std::ofstream(p, std::ios::binary) << "PK";
+    std::vector<FolderItemPtr> items;
+    App::SetMainWindowFactory([&](const FolderItemPtr& f) { items.push_back(f); });
+
+    const std::string a = latin1.string(), b = sjis.string();
+    const char* argv[] = {"brisquel", a.c_str(), "", b.c_str()};
+    const std::vector<std::filesystem::path> paths = App::DocumentPaths(4, argv);
+    EXPECT_EQ(paths, (std::vector<std::filesystem::path>{latin1, sjis}));
+    app->DeliverLaunchEvents(paths);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->Path(), latin1);
+    EXPECT_TRUE(items[0]->Exists());
+    EXPECT_EQ(items[1]->Path(), sjis);
+    EXPECT_TRUE(items[1]->Exists());
+
+    // Relative paths are taken from the working folder, byte for byte.
+    const char* relative[] = {"brisquel", "sub/caf\xe9.ipa"};
+    EXPECT_EQ(App::DocumentPaths(2, relative),
+              std::vector<std::filesystem::path>{std::filesystem::current_path() / "sub/caf\xe9.ipa"});
 }
 
 TEST_F(AppTest, ExceptionWhileOpeningOneDocumentLeavesTheOthers) {

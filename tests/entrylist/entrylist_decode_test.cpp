@@ -157,6 +157,22 @@ TEST_F(EntryDecoding, KeptEntryBytesAreNotASecondCopy) {
     }
 }
 
+TEST_F(EntryDecoding, CurrentEntryStateSharesTheKeptBytesOfTheRow) {
+    // Selecting a row does not copy what the row keeps, however big it is.
+    const std::string jpg = entryfix::Encode(entryfix::TwoBandImage(), "jpg");
+    const std::string tif = entryfix::Encode(entryfix::TwoBandImage(), "tiff");
+    for (auto [name, bytes] : {std::pair<const char*, std::string>{"photo.jpg", jpg}, {"fake.png", jpg},
+                               {"scan.tif", tif}, {"notes.txt", std::string(1000, 't')},
+                               {"Info.plist", entryfix::BinaryPlist("CFBundleName", "Demo")}}) {
+        const int r = Add(name, bytes);
+        for (int pass = 0; pass < 2; ++pass) {  // decoding, then from the row's cache
+            lb.GetIPAPicture(r);
+            ASSERT_FALSE(lb.mFixRawData.empty()) << name;
+            EXPECT_EQ(lb.mFixRawData.data(), lb.Row(r)->Kept().data()) << name << " pass " << pass;
+        }
+    }
+}
+
 TEST_F(EntryDecoding, BinaryInfoPlistShowsItsTextAndXmlShowsNothing) {
     const int bin = Add("Info.plist", entryfix::BinaryPlist("CFBundleName", "Demo"));
     const int xml = Add("info.plist",
