@@ -1,5 +1,7 @@
 #include "kit/QTMovieExporterMBS.h"
 
+#include "kit/MovieFileProbe.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,12 +59,6 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
 using FifoPtr = std::unique_ptr<AVAudioFifo, FifoFree>;
 
-// Only plain local files, and only the containers that carry sounds and
-// movies: a package entry must not be able to pose as a playlist or a
-// network reference and make the conversion read anything else.
-constexpr const char* kFormatWhitelist =
-    "caf,wav,w64,aiff,mp3,mov,avi,aac,flac,ogg,amr,au,mpeg,mpegts";
-
 std::string AvError(int err) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(err, buf, sizeof buf);
@@ -71,8 +67,11 @@ std::string AvError(int err) {
 
 InputPtr OpenInput(const std::string& path, std::string& error) {
     AVDictionary* raw = nullptr;
-    av_dict_set(&raw, "protocol_whitelist", "file", 0);
-    av_dict_set(&raw, "format_whitelist", kFormatWhitelist, 0);
+    // Only plain local files, and only the containers that carry sounds and
+    // movies: a package entry must not pose as a playlist or a network
+    // reference and make the conversion read anything else.
+    av_dict_set(&raw, "protocol_whitelist", kMediaProtocolWhitelist, 0);
+    av_dict_set(&raw, "format_whitelist", kMediaFormatWhitelist, 0);
     AVFormatContext* ic = nullptr;
     std::string url = "file:" + path;
     int err = avformat_open_input(&ic, url.c_str(), nullptr, &raw);

@@ -1,9 +1,12 @@
 #include "ui/MoviePlayer.h"
 
+#include "kit/MovieFileProbe.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -156,6 +159,25 @@ bool MoviePlayer::EnsureCore() {
             return false;
         }
     }
+    // The demuxer may read the file alone: no protocol but file for anything
+    // it opens itself (an SDP description would open sockets), and only real
+    // containers (no playlists, concatenations or references).
+    {
+        char protocolKey[] = "protocol_whitelist", formatKey[] = "format_whitelist";
+        char* keys[] = {protocolKey, formatKey};
+        mpv_node values[2] = {};
+        values[0].format = values[1].format = MPV_FORMAT_STRING;
+        values[0].u.string = const_cast<char*>(kMediaProtocolWhitelist);
+        values[1].u.string = const_cast<char*>(kMediaFormatWhitelist);
+        mpv_node_list list{2, values, keys};
+        mpv_node map{};
+        map.format = MPV_FORMAT_NODE_MAP;
+        map.u.list = &list;
+        if (mpv_set_option(h, "demuxer-lavf-o", MPV_FORMAT_NODE, &map) < 0) {
+            mMpv.reset();
+            return false;
+        }
+    }
     if (mpv_initialize(h) < 0) {
         mMpv.reset();
         return false;
@@ -197,7 +219,10 @@ bool MoviePlayer::Load(const FolderItem& file, int timeoutMs) {
 bool MoviePlayer::Load(const QString& path, int timeoutMs) {
     Clear();
     QFileInfo info(path);
-    if (!info.isFile() || !EnsureCore()) return false;
+    // The exporter's rule: a sound or movie container, nothing that refers
+    // to a stream or to other files.
+    if (!info.isFile() || !IsPlayableMediaFile(FolderItem(QFile::encodeName(info.absoluteFilePath()).toStdString())) || !EnsureCore())
+        return false;
     mpv_handle* h = mMpv.get();
 
     // An absolute path: mpv never takes it for a URL or a protocol.
