@@ -7,11 +7,16 @@
 #include "preview/PicCC.h"
 #include "ui/MoviePlayer.h"
 
+#include <elf.h>
+
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -53,7 +58,47 @@ bool MappedInThisProcess(const std::string& library) {
     return text.str().find(library) != std::string::npos;
 }
 
+// The libraries an ELF64 executable names as needed (its DT_NEEDED entries).
+std::vector<std::string> NeededLibraries(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> needed;
+    Elf64_Ehdr eh;
+    if (b.size() < sizeof eh) return needed;
+    std::memcpy(&eh, b.data(), sizeof eh);
+    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return needed;
+    auto section = [&](size_t i) {
+        Elf64_Shdr sh{};
+        const size_t at = eh.e_shoff + i * sizeof(Elf64_Shdr);
+        if (at + sizeof sh <= b.size()) std::memcpy(&sh, b.data() + at, sizeof sh);
+        return sh;
+    };
+    for (size_t i = 0; i < eh.e_shnum; ++i) {
+        const Elf64_Shdr dyn = section(i);
+        if (dyn.sh_type != SHT_DYNAMIC) continue;
+        const Elf64_Shdr str = section(dyn.sh_link);
+        const size_t end = std::min<size_t>(dyn.sh_offset + dyn.sh_size, b.size());
+        for (size_t at = dyn.sh_offset; at + sizeof(Elf64_Dyn) <= end; at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn d;
+            std::memcpy(&d, b.data() + at, sizeof d);
+            if (d.d_tag == DT_NEEDED && str.sh_offset + d.d_un.d_val < b.size())
+                needed.emplace_back(b.c_str() + str.sh_offset + d.d_un.d_val);
+        }
+    }
+    return needed;
+}
+
 }  // namespace
+
+// The program itself starts without the media libraries: only its media
+// module names them.
+TEST(Window1Media, ProgramDoesNotLinkTheMediaLibraries) {
+    const std::vector<std::string> needed = NeededLibraries(BRISQUEL_PROGRAM);
+    ASSERT_FALSE(needed.empty()) << BRISQUEL_PROGRAM;
+    for (const std::string& lib : needed)
+        for (const char* media : {"libmpv", "libavformat", "libavcodec", "libavutil", "libswresample"})
+            EXPECT_EQ(lib.rfind(media, 0), std::string::npos) << lib;
+}
 
 // A sound that does not play looks the same whatever row was shown before:
 // the dark area with an empty player, no sound picture, no size.
