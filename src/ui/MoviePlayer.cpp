@@ -23,7 +23,13 @@ constexpr int kSliderSteps = 1000;
 
 MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
+// The controller bar is built when the player is first shown or given a
+// file: its icons are looked up in the icon theme, which is slow, and a
+// window's player stays hidden until a sound or movie is chosen.
+void MoviePlayer::BuildController() {
+    if (mBar) return;
     mBar = new QWidget(this);
     // The player paints only the picture area itself (it is opaque), so the
     // bar must paint its own background or stale pixels show between buttons.
@@ -76,6 +82,9 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
         mSpeaker->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
     });
     connect(mVolumeSlider, &QSlider::valueChanged, this, &MoviePlayer::SetVolume);
+    mBar->setGeometry(0, std::max(0, height() - kControllerHeight), width(), kControllerHeight);
+    mBar->show();
+    ShowPlaying();
     UpdateController();
 }
 
@@ -115,6 +124,7 @@ bool MoviePlayer::Load(const FolderItem& file, int timeoutMs) {
 }
 
 bool MoviePlayer::Load(const QString& path, int timeoutMs) {
+    BuildController();
     Clear();
     QFileInfo info(path);
     // The exporter's rule: a sound or movie container, nothing that refers
@@ -257,7 +267,7 @@ void MoviePlayer::StepBackward() {
 
 void MoviePlayer::SetVolume(int volume) {
     mVolume = std::clamp(volume, 0, 100);
-    if (mVolumeSlider->value() != mVolume) mVolumeSlider->setValue(mVolume);
+    if (mVolumeSlider && mVolumeSlider->value() != mVolume) mVolumeSlider->setValue(mVolume);
     if (!mEngine) return;
     mEngine->SetNumber("volume", mVolume, true);
 }
@@ -301,8 +311,10 @@ void MoviePlayer::HandleEvent(const MovieEngine::Event& ev) {
     case kVolume:
         if (ev.has) {
             mVolume = std::clamp(static_cast<int>(ev.value + 0.5), 0, 100);
-            const QSignalBlocker block(mVolumeSlider);
-            mVolumeSlider->setValue(mVolume);
+            if (mVolumeSlider) {
+                const QSignalBlocker block(mVolumeSlider);
+                mVolumeSlider->setValue(mVolume);
+            }
         }
         break;
     default:
@@ -313,12 +325,18 @@ void MoviePlayer::HandleEvent(const MovieEngine::Event& ev) {
 void MoviePlayer::SetPlaying(bool playing) {
     if (playing == mPlaying) return;
     mPlaying = playing;
-    mPlayButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    mPlayButton->setToolTip(playing ? tr("Pause") : tr("Play"));
+    ShowPlaying();
     emit PlayingChanged(playing);
 }
 
+void MoviePlayer::ShowPlaying() {
+    if (!mPlayButton) return;
+    mPlayButton->setIcon(style()->standardIcon(mPlaying ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    mPlayButton->setToolTip(mPlaying ? tr("Pause") : tr("Play"));
+}
+
 void MoviePlayer::UpdateController() {
+    if (!mBar) return;
     for (QWidget* w : {static_cast<QWidget*>(mPlayButton), static_cast<QWidget*>(mBackButton),
                        static_cast<QWidget*>(mForwardButton), static_cast<QWidget*>(mPositionSlider)})
         w->setEnabled(mHasMovie);
@@ -362,9 +380,14 @@ void MoviePlayer::paintEvent(QPaintEvent*) {
         p.fillRect(area, Qt::black);
 }
 
+void MoviePlayer::showEvent(QShowEvent* event) {
+    BuildController();
+    QWidget::showEvent(event);
+}
+
 void MoviePlayer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    mBar->setGeometry(0, std::max(0, height() - kControllerHeight), width(), kControllerHeight);
+    if (mBar) mBar->setGeometry(0, std::max(0, height() - kControllerHeight), width(), kControllerHeight);
     // The current frame again at the new size.
     if (mHasMovie && mNaturalWidth > 0 && mNaturalHeight > 0 && !mFrame.isNull()) Draw();
 }

@@ -67,12 +67,15 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void ProcessEvents();
     void RenderFrame();
 
 private:
+    void BuildController();
+    void ShowPlaying();
     bool EnsureCore();
     void HandleEvent(const MovieEngine::Event& event);
     void SetPlaying(bool playing);
