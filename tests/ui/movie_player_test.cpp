@@ -170,6 +170,9 @@ TEST_F(MoviePlayerTest, DescriptionsAndListsAreNotPlayable) {
     } kCases[] = {
         {"tap.caf", "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=tap\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
                     "m=audio 5004 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n"},
+        // Sync bytes of an MPEG transport stream at 0 and 188 pass the look at
+        // the first bytes; the media library must still refuse the description.
+        {"sync.caf", "G" + std::string(186, ' ') + "\nG\r\nv=0\r\nc=IN IP4 127.0.0.1\r\nm=audio 5004 RTP/AVP 0\r\n"},
         {"list.mp3", "ffconcat version 1.0\nfile 'sound.wav'\n"},
         {"list.m4a", "#EXTM3U\n#EXTINF:1,\n" + wav + "\n"},
         {"ref.mp4", "[Reference]\nRef1=" + wav + "\n"},
