@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 QString Window1::kMediaNotWritten() {
     return LocalizedText(QStringLiteral("Window1.kMediaNotWritten"),
                          QStringLiteral("This sound or movie could not be written to a scratch file."));
