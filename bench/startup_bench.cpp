@@ -10,13 +10,13 @@
 // Without a display the children run on the offscreen platform.
 // STARTUP_BENCH_PROGRAM names another build of the program to measure;
 // STARTUP_BENCH_KEEP keeps the package (its path is printed at the end).
-#include "EntryFixtures.h"
-#include "TestZip.h"
 #include "app/FirstPaintExit.h"
 #include "platform/PrivateTemp.h"
 
 #include <benchmark/benchmark.h>
+#include <minizip/zip.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -42,6 +42,36 @@ namespace {
 
 std::string gPackage;
 
+struct Entry {
+    std::string name, data;
+};
+
+std::string Encode(const QImage& img, const char* format) {
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return out.toStdString();
+}
+
+bool WriteZip(const std::string& path, const std::vector<Entry>& entries) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) return false;
+    bool ok = true;
+    for (const Entry& e : entries) {
+        zip_fileinfo info{};
+        ok = ok && zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                         Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(zip, e.data.data(), unsigned(e.data.size())) == ZIP_OK;
+        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+std::string XmlPlist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
+}
+
 QImage Picture(int w, int h, int seed, bool alpha) {
     QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     img.fill(Qt::transparent);
@@ -55,28 +85,26 @@ QImage Picture(int w, int h, int seed, bool alpha) {
 
 // 29 entries of the kinds a package lists: artwork, metadata, Info.plist,
 // pictures (the first and "Default.png" are shown at opening), texts, a sound.
-std::vector<TestZipEntry> Package() {
-    std::vector<TestZipEntry> e;
+std::vector<Entry> Package() {
+    std::vector<Entry> e;
     const std::string app = "Payload/Bench.app/";
-    e.push_back({app + "Icon.png", entryfix::Encode(Picture(57, 57, 1, true), "png")});
-    e.push_back({"iTunesArtwork", entryfix::Encode(Picture(512, 512, 2, false), "jpg")});
-    e.push_back({"iTunesMetadata.plist",
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                 "<key>itemName</key><string>Bench</string><key>genre</key><string>Games</string>"
-                 "<key>artistName</key><string>Someone</string></dict></plist>\n"});
-    e.push_back({app + "Info.plist", entryfix::BinaryPlist("CFBundleName", "Bench")});
-    e.push_back({app + "Default.png", entryfix::Encode(Picture(320, 480, 3, false), "png")});
-    e.push_back({app + "Default@2x.png", entryfix::Encode(Picture(640, 960, 4, false), "png")});
-    e.push_back({app + "Icon@2x.png", entryfix::Encode(Picture(114, 114, 5, true), "png")});
+    e.push_back({app + "Icon.png", Encode(Picture(57, 57, 1, true), "png")});
+    e.push_back({"iTunesArtwork", Encode(Picture(512, 512, 2, false), "jpg")});
+    e.push_back({"iTunesMetadata.plist", XmlPlist("<key>itemName</key><string>Bench</string><key>genre</key>"
+                                                  "<string>Games</string><key>artistName</key><string>Someone</string>")});
+    e.push_back({app + "Info.plist", XmlPlist("<key>CFBundleName</key><string>Bench</string>")});
+    e.push_back({app + "Default.png", Encode(Picture(320, 480, 3, false), "png")});
+    e.push_back({app + "Default@2x.png", Encode(Picture(640, 960, 4, false), "png")});
+    e.push_back({app + "Icon@2x.png", Encode(Picture(114, 114, 5, true), "png")});
     for (int i = 0; i < 14; ++i)
         e.push_back({app + "art/sprite" + std::to_string(i) + ".png",
-                     entryfix::Encode(Picture(64 + 16 * i, 64 + 8 * i, 10 + i, true), "png")});
+                     Encode(Picture(64 + 16 * i, 64 + 8 * i, 10 + i, true), "png")});
     for (int i = 0; i < 4; ++i)
         e.push_back({app + "photo" + std::to_string(i) + ".jpg",
-                     entryfix::Encode(Picture(200, 150, 30 + i, false), "jpg")});
+                     Encode(Picture(200, 150, 30 + i, false), "jpg")});
     e.push_back({app + "readme.txt", std::string(2000, 'x')});
     e.push_back({app + "credits.txt", "Made for the start-up benchmark.\n"});
-    e.push_back({app + "en.lproj/Info.plist", entryfix::BinaryPlist("CFBundleDisplayName", "Bench")});
+    e.push_back({app + "en.lproj/Info.plist", XmlPlist("<key>CFBundleDisplayName</key><string>Bench</string>")});
     // A sound (RIFF header only): listed, never shown at opening.
     e.push_back({app + "tap.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(28, '\0')});
     return e;
@@ -173,7 +201,7 @@ int main(int argc, char** argv) {
     FolderItemPtr dir = PrivateTemp::MakeUniqueFolder("startup-bench");
     if (!dir) return 1;
     gPackage = dir->Child("Bench App 1.0.ipa")->NativePath();
-    if (!WriteTestZip(gPackage, Package())) return 1;
+    if (!WriteZip(gPackage, Package())) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
