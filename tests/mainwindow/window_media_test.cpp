@@ -6,6 +6,7 @@
 #include "kit/MediaModule.h"
 #include "preview/PicCC.h"
 #include "ui/MoviePlayer.h"
+#include "ui/WindowSplitter.h"
 
 #include <elf.h>
 
@@ -142,6 +143,8 @@ TEST(Window1Media, ScratchFileNotWrittenIsSaid) {
     EXPECT_FALSE(w->MediaNoteST()->isHidden());
     EXPECT_EQ(w->MediaNoteST()->text(), Window1::kMediaNotWritten());
     EXPECT_EQ(w->InfoST()->text(), "");
+    EXPECT_EQ(w->MediaNoteST()->geometry(), w->pngcc()->geometry());
+    w->wsp()->MoveTo(300);  // the note follows the preview area
     EXPECT_EQ(w->MediaNoteST()->geometry(), w->pngcc()->geometry());
     // Another row takes the note away.
     w->plb()->SetCurrentRow(kText);
