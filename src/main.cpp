@@ -1,10 +1,12 @@
 #include "app/App.h"
+#include "app/FirstPaintExit.h"
 #include "app/Startup.h"
 #include "mainwindow/Window1.h"
 
 int main(int argc, char** argv) {
     App::SetMainWindowFactory([](const FolderItemPtr& file) {
         auto* w = new Window1();
+        FirstPaintExit::WatchIfAsked(w->Content());
         w->show();
         w->ExtractZip(file);
     });

@@ -172,4 +172,17 @@
         <translation>Verkleinern</translation>
     </message>
 </context>
+<context>
+    <name>Window1</name>
+    <message>
+        <source>Window1.kMediaNotWritten</source>
+        <extracomment>This sound or movie could not be written to a scratch file.</extracomment>
+        <translation>Dieser Ton oder Film konnte nicht in eine temporäre Datei geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Window1.kMediaUnavailable</source>
+        <extracomment>Sounds and movies cannot be played: the media module is missing.</extracomment>
+        <translation>Töne und Filme können nicht abgespielt werden: das Medienmodul fehlt.</translation>
+    </message>
+</context>
 </TS>

@@ -278,15 +278,16 @@ void Window2::ExportAsM4A(const FolderItemPtr& src, const FolderItemPtr& folder,
     // A picture (the artwork's copy) is passed over.
     if (IsPictureFileMBS(*src)) return;
     std::string name = src->Name();
-    if (!IsMovieFileMBS(*src) || !QTMovieExporterMBS::HasAudioStream(*src)) {
-        failures.Add(QString::fromStdString(name), ExportFailures::kNoSound());
-        return;
-    }
-
+    // The exporter first: without the media libraries nothing can be told
+    // about the file's sound either.
     QTMovieExporterMBS exporter;
     exporter.Progress = 1;
     if (!exporter.OpenExporter("mpg4", "appl")) {
         failures.Add(QString::fromStdString(name), ExportFailures::kNotConverted());
+        return;
+    }
+    if (!IsMovieFileMBS(*src) || !QTMovieExporterMBS::HasAudioStream(*src)) {
+        failures.Add(QString::fromStdString(name), ExportFailures::kNoSound());
         return;
     }
 

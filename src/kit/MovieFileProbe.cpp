@@ -1,6 +1,8 @@
 // IsMovieFileMBS: a look at a file's first bytes for the sound and movie
 // containers the media library plays. No decoding: a file that passes may
 // still fail to play, and the player reports that itself.
+#include "kit/MovieFileProbe.h"
+
 #include "kit/PictureDecoders.h"
 
 #include <QFile>
@@ -62,3 +64,5 @@ bool IsMovieFileMBS(const FolderItem& file) {
     }
     return IsMpegAudioFrame(b, 0);
 }
+
+bool IsPlayableMediaFile(const FolderItem& file) { return !IsPictureFileMBS(file) && IsMovieFileMBS(file); }

@@ -1,5 +1,6 @@
 // Converts the first audio stream of a sound or movie file into AAC audio in
-// an MPEG-4 file (".m4a"), through FFmpeg's libraries.
+// an MPEG-4 file (".m4a"), through FFmpeg's libraries in the media module,
+// which is loaded on first use (MediaModule); without it nothing converts.
 //
 // Usage: set Progress, call OpenExporter("mpg4", "appl"), then
 // ConvertMovieToFile(source, destination, "M4A ", creator, flags).

@@ -179,6 +179,18 @@ void Window1::CreateControls() {
     mItmMP = new MoviePlayer(c);
     place(mItmMP, 938, -76, 100, 41, L::Left | L::Top);
 
+    mMediaNoteST = MakeLabel(c, 12, false, true);
+    place(mMediaNoteST, 392, 0, 368, 520, L::Left | L::Top | L::Right | L::Bottom);
+    mMediaNoteST->setAlignment(Qt::AlignCenter);
+    mMediaNoteST->setMargin(16);
+    mMediaNoteST->setAutoFillBackground(false);  // on the dark preview background
+    {
+        QPalette pal = mMediaNoteST->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        mMediaNoteST->setPalette(pal);
+    }
+    mMediaNoteST->hide();
+
     // Open handlers: labels start empty; the three panes lie exactly over the
     // picture view and start hidden.
     for (QLabel* l : {mGlobalCommentST, mFileCountST, mInfoST, mAppNameST, mAppInfoST}) l->setText(QString());
@@ -198,6 +210,7 @@ void Window1::CreateControls() {
     mWsp->AddControl(mItmLb, false);
     mWsp->AddControl(mItmEF, false);
     mWsp->AddControl(mItmMP, false);
+    mWsp->AddControl(mMediaNoteST, false);
     mWsp->MinBeforeArea = 35;
     mWsp->MinAfterArea = 35;
     mWsp->CarbonLiveMove = true;
@@ -255,7 +268,10 @@ void Window1::Event_Resized() {
 }
 
 void Window1::SetMoviePlayerPos() {
-    if (!mItmMP->HasMovie()) return;
+    if (!mItmMP->HasMovie()) {
+        PlaceEmptyPlayer();
+        return;
+    }
     const QRect area = mPngcc->geometry();
     const double L = area.left(), T = area.top(), W = area.width(), H = area.height();
     const PicturePtr sound = SoundImage160();
@@ -277,7 +293,7 @@ void Window1::SetMoviePlayerPos() {
 void Window1::DrawSoundImage() { mContent->update(); }
 
 void Window1::Event_Paint(QPainter& painter) {
-    if (!mItmMP || mItmMP->isHidden()) return;
+    if (!mItmMP || (mItmMP->isHidden() && mMediaNoteST->isHidden())) return;
     painter.fillRect(mPngcc->geometry(), QColor(0x44, 0x44, 0x44));
     if (mItmMP->HasMovie() && mItmMP->NaturalWidth() == 0 && mItmMP->NaturalHeight() == 0) {
         if (const PicturePtr sound = SoundImage160())

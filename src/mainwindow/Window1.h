@@ -59,6 +59,9 @@ public:
     QLabel* AppInfoST() const { return mAppInfoST; }
     QPlainTextEdit* itmEF() const { return mItmEF; }
     MoviePlayer* itmMP() const { return mItmMP; }
+    // Shown over the preview area instead of the player when a sound or
+    // movie cannot be given to it.
+    QLabel* MediaNoteST() const { return mMediaNoteST; }
     // The content area the controls are placed in (below the menu bar).
     QWidget* Content() const;
 
@@ -72,6 +75,8 @@ public:
     void BackTypeBB_Action(int row);
     void plb_DoubleClick();
     void SetMoviePlayerPos();
+    static QString kMediaNotWritten();
+    static QString kMediaUnavailable();
     void DrawSoundImage();
     bool _FileClose_Action();
 
@@ -93,6 +98,8 @@ private:
     void Event_Paint(QPainter& painter);
     void AddMenuHandlers();
     void ShowPane(int picType);
+    void ShowMedia();
+    void PlaceEmptyPlayer();
 
     Window1Content* mContent = nullptr;
     ControlLocks mLocks;
@@ -111,5 +118,6 @@ private:
     QLabel* mAppInfoST = nullptr;
     QPlainTextEdit* mItmEF = nullptr;
     MoviePlayer* mItmMP = nullptr;
+    QLabel* mMediaNoteST = nullptr;
     bool mClosed = false;
 };

@@ -22,6 +22,7 @@ void Window1::ShowPane(int picType) {
     mItmEF->setVisible(ef);
     mItmMP->setVisible(mp);
     mPngcc->setVisible(!lb && !ef && !mp);
+    mMediaNoteST->hide();
 }
 
 void Window1::plb_Change() {
@@ -59,12 +60,8 @@ void Window1::plb_Change() {
     const int kind = mPlb->mPicType;
     if (kind == kPlist || kind == kText) {
         mItmEF->setPlainText(QString::fromStdString(mPlb->mFixRawData.str()));
-    } else if (kind == kMedia && mPlb->mFixPicFile && mPlb->mFixPicFile->Exists()) {
-        if (mItmMP->Load(*mPlb->mFixPicFile)) {
-            mInfoST->setText(
-                QStringLiteral("W: %1 / H: %2").arg(mItmMP->NaturalWidth()).arg(mItmMP->NaturalHeight()));
-            SetMoviePlayerPos();
-        }
+    } else if (kind == kMedia) {
+        ShowMedia();
     }
 }
 

@@ -1,9 +1,10 @@
 #include "ui/MoviePlayer.h"
 
-#include <mpv/client.h>
-#include <mpv/render.h>
+#include "kit/MediaModule.h"
+#include "kit/MovieFileProbe.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -11,8 +12,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include <clocale>
-#include <cstring>
 
 namespace {
 
@@ -20,34 +19,17 @@ enum Observed : uint64_t { kPause = 1, kTimePos, kDuration, kEofReached, kVolume
 
 constexpr int kSliderSteps = 1000;
 
-int64_t IntProperty(mpv_handle* h, const char* name) {
-    int64_t v = 0;
-    if (mpv_get_property(h, name, MPV_FORMAT_INT64, &v) < 0) return 0;
-    return v;
-}
-
-bool HasProperty(mpv_handle* h, const char* name) {
-    char* s = mpv_get_property_string(h, name);
-    if (!s) return false;
-    mpv_free(s);
-    return true;
-}
-
 }  // namespace
-
-void MoviePlayer::MpvDestroy::operator()(mpv_handle* h) const {
-    mpv_set_wakeup_callback(h, nullptr, nullptr);
-    mpv_terminate_destroy(h);
-}
-
-void MoviePlayer::RenderFree::operator()(mpv_render_context* c) const {
-    mpv_render_context_set_update_callback(c, nullptr, nullptr);
-    mpv_render_context_free(c);
-}
 
 MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
+// The controller bar is built when the player is first shown or given a
+// file: its icons are looked up in the icon theme, which is slow, and a
+// window's player stays hidden until a sound or movie is chosen.
+void MoviePlayer::BuildController() {
+    if (mBar) return;
     mBar = new QWidget(this);
     // The player paints only the picture area itself (it is opaque), so the
     // bar must paint its own background or stale pixels show between buttons.
@@ -95,93 +77,40 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent) {
         Command(args);
     });
     connect(mSpeaker, &QToolButton::toggled, this, [this](bool muted) {
-        if (!mMpv) return;
-        int flag = muted ? 1 : 0;
-        mpv_set_property_async(mMpv.get(), 0, "mute", MPV_FORMAT_FLAG, &flag);
+        if (!mEngine) return;
+        mEngine->SetFlag("mute", muted, true);
         mSpeaker->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
     });
     connect(mVolumeSlider, &QSlider::valueChanged, this, &MoviePlayer::SetVolume);
+    mBar->setGeometry(0, std::max(0, height() - kControllerHeight), width(), kControllerHeight);
+    mBar->show();
+    ShowPlaying();
     UpdateController();
 }
 
 MoviePlayer::~MoviePlayer() {
-    mRender.reset();
-    mMpv.reset();
+    if (mEngine) mEngine->SetCallbacks(nullptr, nullptr, nullptr);
+    mEngine.reset();
 }
 
+bool MoviePlayer::MediaAvailable() { return MediaModule::Backend() != nullptr; }
+
 bool MoviePlayer::EnsureCore() {
-    if (mMpv) return true;
-    // libmpv refuses to start under a locale whose decimal point is not ".".
-    std::setlocale(LC_NUMERIC, "C");
-    mpv_handle* h = mpv_create();
-    if (!h) return false;
-    mMpv.reset(h);
-
-    struct Option {
-        const char* name;
-        const char* value;
-    };
-    static const Option kOptions[] = {
-        {"config", "no"},
-        {"terminal", "no"},
-        {"vo", "libmpv"},
-        {"hwdec", "no"},
-        {"idle", "yes"},
-        // Opened paused; at the end it stays on the last frame, paused.
-        {"pause", "yes"},
-        {"keep-open", "yes"},
-        {"loop-file", "no"},
-        {"loop-playlist", "no"},
-        // No sound device (a server, a test run) must not stop playback.
-        {"audio-fallback-to-null", "yes"},
-        {"audio-display", "no"},
-        {"osd-level", "0"},
-        {"input-default-bindings", "no"},
-        {"input-vo-keyboard", "no"},
-        {"load-scripts", "no"},
-        {"ytdl", "no"},
-        {"load-auto-profiles", "no"},
-        // The file comes out of a package: it may not pull in other files or
-        // URLs, neither as a playlist nor through references inside it.
-        {"demuxer", "lavf"},
-        {"access-references", "no"},
-        {"load-unsafe-playlists", "no"},
-        {"sub-auto", "no"},
-        {"audio-file-auto", "no"},
-        {"cover-art-auto", "no"},
-    };
-    for (const Option& o : kOptions) {
-        if (mpv_set_option_string(h, o.name, o.value) < 0 && std::strcmp(o.name, "vo") == 0) {
-            mMpv.reset();
-            return false;
-        }
-    }
-    if (mpv_initialize(h) < 0) {
-        mMpv.reset();
-        return false;
-    }
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context* rc = nullptr;
-    if (mpv_render_context_create(&rc, h, params) < 0) {
-        mMpv.reset();
-        return false;
-    }
-    mRender.reset(rc);
-    mpv_render_context_set_update_callback(rc, &MoviePlayer::OnRenderUpdate, this);
-
-    mpv_observe_property(h, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kVolume, "volume", MPV_FORMAT_DOUBLE);
-    mpv_set_wakeup_callback(h, &MoviePlayer::OnWakeup, this);
+    if (mEngine) return true;
+    MediaBackend* media = MediaModule::Backend();
+    if (!media) return false;
+    mEngine = media->CreateMovieEngine();
+    if (!mEngine) return false;
+    mEngine->Observe(kPause, "pause", true);
+    mEngine->Observe(kTimePos, "time-pos", false);
+    mEngine->Observe(kDuration, "duration", false);
+    mEngine->Observe(kEofReached, "eof-reached", true);
+    mEngine->Observe(kVolume, "volume", false);
+    mEngine->SetCallbacks(&MoviePlayer::OnWakeup, &MoviePlayer::OnRenderUpdate, this);
     return true;
 }
 
-// Both callbacks run on mpv's threads: they only queue work for the GUI thread.
+// Both callbacks run on the engine's threads: they only queue work for the GUI thread.
 void MoviePlayer::OnWakeup(void* self) {
     QMetaObject::invokeMethod(static_cast<MoviePlayer*>(self), "ProcessEvents", Qt::QueuedConnection);
 }
@@ -195,18 +124,23 @@ bool MoviePlayer::Load(const FolderItem& file, int timeoutMs) {
 }
 
 bool MoviePlayer::Load(const QString& path, int timeoutMs) {
+    BuildController();
     Clear();
     QFileInfo info(path);
-    if (!info.isFile() || !EnsureCore()) return false;
-    mpv_handle* h = mMpv.get();
+    // The exporter's rule: a sound or movie container, nothing that refers
+    // to a stream or to other files.
+    if (!info.isFile() || !IsPlayableMediaFile(FolderItem(QFile::encodeName(info.absoluteFilePath()).toStdString())) ||
+        !EnsureCore())
+        return false;
+    MovieEngine& engine = *mEngine;
+    using Kind = MovieEngine::EventKind;
 
-    // An absolute path: mpv never takes it for a URL or a protocol.
+    // An absolute path: the core never takes it for a URL or a protocol.
     const QByteArray file = info.absoluteFilePath().toUtf8();
-    int yes = 1;
-    mpv_set_property(h, "pause", MPV_FORMAT_FLAG, &yes);
+    engine.SetFlag("pause", true, false);
     const char* args[] = {"loadfile", file.constData(), "replace", nullptr};
     const uint64_t loadReply = 0x10ad;
-    if (mpv_command_async(h, loadReply, args) < 0) return false;
+    if (!engine.CommandAsync(args, loadReply)) return false;
 
     QElapsedTimer clock;
     clock.start();
@@ -218,32 +152,33 @@ bool MoviePlayer::Load(const QString& path, int timeoutMs) {
     while (!failed && !(loaded && (!hasVideo || videoReady))) {
         const qint64 left = timeoutMs - clock.elapsed();
         if (left <= 0) break;
-        mpv_event* ev = mpv_wait_event(h, std::min<qint64>(left, 50) / 1000.0);
+        const MovieEngine::Event ev = engine.WaitEvent(std::min<qint64>(left, 50) / 1000.0);
         RenderFrame();  // the core may be waiting for a frame to be taken
-        if (ev->event_id == MPV_EVENT_NONE) continue;
-        switch (ev->event_id) {
-        case MPV_EVENT_COMMAND_REPLY:
-            if (ev->reply_userdata == loadReply && ev->error < 0) failed = true;
+        switch (ev.kind) {
+        case Kind::None:
+            continue;
+        case Kind::CommandReply:
+            if (ev.reply == loadReply && ev.error < 0) failed = true;
             break;
-        case MPV_EVENT_START_FILE:
-            entry = static_cast<mpv_event_start_file*>(ev->data)->playlist_entry_id;
+        case Kind::StartFile:
+            entry = ev.entry;
             break;
-        case MPV_EVENT_END_FILE:
-            if (static_cast<mpv_event_end_file*>(ev->data)->playlist_entry_id == entry) failed = true;
+        case Kind::EndFile:
+            if (ev.entry == entry) failed = true;
             break;
-        case MPV_EVENT_FILE_LOADED:
+        case Kind::FileLoaded:
             if (entry >= 0) {
                 loaded = true;
-                hasVideo = HasProperty(h, "current-tracks/video/id");
+                hasVideo = engine.HasProperty("current-tracks/video/id");
             }
             break;
-        case MPV_EVENT_VIDEO_RECONFIG:
-            if (loaded) videoReady = IntProperty(h, "dwidth") > 0;
+        case Kind::VideoReconfig:
+            if (loaded) videoReady = engine.IntProperty("dwidth") > 0;
             break;
         default:
             break;
         }
-        HandleEvent(*ev);
+        HandleEvent(ev);
     }
     if (!loaded || failed) {
         const char* stop[] = {"stop", nullptr};
@@ -253,11 +188,11 @@ bool MoviePlayer::Load(const QString& path, int timeoutMs) {
     if (hasVideo) {
         // The displayed size (aspect ratio applied); the container's size when
         // no frame was decoded in time.
-        mNaturalWidth = static_cast<int>(IntProperty(h, "dwidth"));
-        mNaturalHeight = static_cast<int>(IntProperty(h, "dheight"));
+        mNaturalWidth = static_cast<int>(engine.IntProperty("dwidth"));
+        mNaturalHeight = static_cast<int>(engine.IntProperty("dheight"));
         if (mNaturalWidth <= 0 || mNaturalHeight <= 0) {
-            mNaturalWidth = static_cast<int>(IntProperty(h, "width"));
-            mNaturalHeight = static_cast<int>(IntProperty(h, "height"));
+            mNaturalWidth = static_cast<int>(engine.IntProperty("width"));
+            mNaturalHeight = static_cast<int>(engine.IntProperty("height"));
         }
         mNaturalWidth = std::clamp(mNaturalWidth, 0, 16384);
         mNaturalHeight = std::clamp(mNaturalHeight, 0, 16384);
@@ -271,7 +206,7 @@ bool MoviePlayer::Load(const QString& path, int timeoutMs) {
 }
 
 void MoviePlayer::Clear() {
-    if (mMpv && mHasMovie) {
+    if (mEngine && mHasMovie) {
         Stop();
         const char* stop[] = {"stop", nullptr};
         Command(stop);
@@ -287,21 +222,19 @@ void MoviePlayer::Clear() {
 }
 
 void MoviePlayer::Play() {
-    if (!mHasMovie || !mMpv) return;
+    if (!mHasMovie || !mEngine) return;
     if (mEnded) {
         const char* args[] = {"seek", "0", "absolute+exact", nullptr};
         Command(args);
         mEnded = false;
     }
-    int no = 0;
-    mpv_set_property(mMpv.get(), "pause", MPV_FORMAT_FLAG, &no);
+    mEngine->SetFlag("pause", false, false);
     SetPlaying(true);
 }
 
 void MoviePlayer::Stop() {
-    if (!mMpv) return;
-    int yes = 1;
-    mpv_set_property(mMpv.get(), "pause", MPV_FORMAT_FLAG, &yes);
+    if (!mEngine) return;
+    mEngine->SetFlag("pause", true, false);
     SetPlaying(false);
 }
 
@@ -334,42 +267,39 @@ void MoviePlayer::StepBackward() {
 
 void MoviePlayer::SetVolume(int volume) {
     mVolume = std::clamp(volume, 0, 100);
-    if (mVolumeSlider->value() != mVolume) mVolumeSlider->setValue(mVolume);
-    if (!mMpv) return;
-    double v = mVolume;
-    mpv_set_property_async(mMpv.get(), 0, "volume", MPV_FORMAT_DOUBLE, &v);
+    if (mVolumeSlider && mVolumeSlider->value() != mVolume) mVolumeSlider->setValue(mVolume);
+    if (!mEngine) return;
+    mEngine->SetNumber("volume", mVolume, true);
 }
 
 void MoviePlayer::Command(const char* const* args) {
-    if (mMpv) mpv_command_async(mMpv.get(), 0, const_cast<const char**>(args));
+    if (mEngine) mEngine->CommandAsync(args, 0);
 }
 
 void MoviePlayer::ProcessEvents() {
-    while (mMpv) {
-        mpv_event* ev = mpv_wait_event(mMpv.get(), 0);
-        if (ev->event_id == MPV_EVENT_NONE) break;
-        HandleEvent(*ev);
+    while (mEngine) {
+        const MovieEngine::Event ev = mEngine->WaitEvent(0);
+        if (ev.kind == MovieEngine::EventKind::None) break;
+        HandleEvent(ev);
     }
 }
 
-void MoviePlayer::HandleEvent(const mpv_event& ev) {
-    if (ev.event_id != MPV_EVENT_PROPERTY_CHANGE) return;
-    const auto* prop = static_cast<const mpv_event_property*>(ev.data);
-    const bool has = prop->data != nullptr;
-    switch (ev.reply_userdata) {
+void MoviePlayer::HandleEvent(const MovieEngine::Event& ev) {
+    if (ev.kind != MovieEngine::EventKind::PropertyChange) return;
+    switch (ev.reply) {
     case kPause:
-        if (has && prop->format == MPV_FORMAT_FLAG) SetPlaying(*static_cast<int*>(prop->data) == 0);
+        if (ev.has) SetPlaying(ev.value == 0);
         break;
     case kTimePos:
-        mPosition = has && prop->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(prop->data) : 0.0;
+        mPosition = ev.has ? ev.value : 0.0;
         UpdateController();
         break;
     case kDuration:
-        mDuration = has && prop->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(prop->data) : 0.0;
+        mDuration = ev.has ? ev.value : 0.0;
         UpdateController();
         break;
     case kEofReached:
-        if (has && prop->format == MPV_FORMAT_FLAG && *static_cast<int*>(prop->data) && mHasMovie) {
+        if (ev.has && ev.value != 0 && mHasMovie) {
             mEnded = true;
             // The last position update may still be on its way.
             if (mDuration > 0) mPosition = mDuration;
@@ -379,10 +309,12 @@ void MoviePlayer::HandleEvent(const mpv_event& ev) {
         }
         break;
     case kVolume:
-        if (has && prop->format == MPV_FORMAT_DOUBLE) {
-            mVolume = std::clamp(static_cast<int>(*static_cast<double*>(prop->data) + 0.5), 0, 100);
-            const QSignalBlocker block(mVolumeSlider);
-            mVolumeSlider->setValue(mVolume);
+        if (ev.has) {
+            mVolume = std::clamp(static_cast<int>(ev.value + 0.5), 0, 100);
+            if (mVolumeSlider) {
+                const QSignalBlocker block(mVolumeSlider);
+                mVolumeSlider->setValue(mVolume);
+            }
         }
         break;
     default:
@@ -393,12 +325,18 @@ void MoviePlayer::HandleEvent(const mpv_event& ev) {
 void MoviePlayer::SetPlaying(bool playing) {
     if (playing == mPlaying) return;
     mPlaying = playing;
-    mPlayButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    mPlayButton->setToolTip(playing ? tr("Pause") : tr("Play"));
+    ShowPlaying();
     emit PlayingChanged(playing);
 }
 
+void MoviePlayer::ShowPlaying() {
+    if (!mPlayButton) return;
+    mPlayButton->setIcon(style()->standardIcon(mPlaying ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    mPlayButton->setToolTip(mPlaying ? tr("Pause") : tr("Play"));
+}
+
 void MoviePlayer::UpdateController() {
+    if (!mBar) return;
     for (QWidget* w : {static_cast<QWidget*>(mPlayButton), static_cast<QWidget*>(mBackButton),
                        static_cast<QWidget*>(mForwardButton), static_cast<QWidget*>(mPositionSlider)})
         w->setEnabled(mHasMovie);
@@ -413,30 +351,21 @@ QRect MoviePlayer::VideoRect() const {
 }
 
 void MoviePlayer::RenderFrame() {
-    if (!mRender) return;
+    if (!mEngine) return;
     // Always take a new frame, even with nothing to show it in: the core
     // waits for it before it goes on.
-    if (mpv_render_context_update(mRender.get()) & MPV_RENDER_UPDATE_FRAME) Draw();
+    if (mEngine->FrameWaiting()) Draw();
 }
 
 void MoviePlayer::Draw() {
-    if (!mRender) return;
+    if (!mEngine) return;
     const QRect area = VideoRect();
     QSize size(std::max(1, area.width()), std::max(1, area.height()));
     if (mFrame.size() != size) mFrame = QImage(size, QImage::Format_RGBX8888);
     if (mFrame.isNull()) return;
-    int renderSize[2] = {size.width(), size.height()};
-    size_t stride = static_cast<size_t>(mFrame.bytesPerLine());
     // RGBX8888 is bytes R, G, B, X in memory whatever the byte order.
-    char format[] = {'r', 'g', 'b', '0', 0};
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SW_SIZE, renderSize},
-        {MPV_RENDER_PARAM_SW_FORMAT, format},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, mFrame.bits()},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_render(mRender.get(), params) < 0) return;
+    if (!mEngine->Render(size.width(), size.height(), static_cast<size_t>(mFrame.bytesPerLine()), mFrame.bits()))
+        return;
     update(area);
     emit FrameRendered();
 }
@@ -451,9 +380,14 @@ void MoviePlayer::paintEvent(QPaintEvent*) {
         p.fillRect(area, Qt::black);
 }
 
+void MoviePlayer::showEvent(QShowEvent* event) {
+    BuildController();
+    QWidget::showEvent(event);
+}
+
 void MoviePlayer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    mBar->setGeometry(0, std::max(0, height() - kControllerHeight), width(), kControllerHeight);
+    if (mBar) mBar->setGeometry(0, std::max(0, height() - kControllerHeight), width(), kControllerHeight);
     // The current frame again at the new size.
     if (mHasMovie && mNaturalWidth > 0 && mNaturalHeight > 0 && !mFrame.isNull()) Draw();
 }

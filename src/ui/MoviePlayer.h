@@ -1,9 +1,10 @@
 // The movie player control: shows a sound or movie file with a controller bar
 // (play/pause, step back and forward, position, volume) beneath the picture.
 // It sizes itself to the movie's natural size plus the bar, never starts
-// playing by itself and never loops. Playback runs on libmpv; frames are
-// drawn by mpv's software renderer into an image, so the control works on
-// any Qt platform, offscreen included.
+// playing by itself and never loops. Playback runs in the media module
+// (loaded when the first file is given); frames are drawn by its software
+// renderer into an image, so the control works on any Qt platform, offscreen
+// included.
 #pragma once
 
 #include <QImage>
@@ -12,11 +13,9 @@
 #include <atomic>
 #include <memory>
 
+#include "kit/MediaBackend.h"
 #include "platform/FolderItem.h"
 
-struct mpv_handle;
-struct mpv_render_context;
-struct mpv_event;
 class QSlider;
 class QToolButton;
 
@@ -31,13 +30,16 @@ public:
     // Opens file as the player's movie, paused at its start, and waits (at
     // most timeoutMs) until its natural size is known. On success the control
     // takes the natural width (a sound keeps its width) and the natural
-    // height plus the controller bar. False when the file cannot be played;
-    // the player then holds no movie.
+    // height plus the controller bar. False when the file cannot be played
+    // (or the media module is missing: see MediaAvailable); the player then
+    // holds no movie.
     bool Load(const FolderItem& file, int timeoutMs = 3000);
     bool Load(const QString& path, int timeoutMs = 3000);
     // Stops and takes the movie away.
     void Clear();
     bool HasMovie() const { return mHasMovie; }
+    // Whether the media module can be loaded (loads it).
+    static bool MediaAvailable();
 
     // The movie's own picture size; 0 x 0 for a sound (or with no movie).
     int NaturalWidth() const { return mNaturalWidth; }
@@ -65,21 +67,17 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void ProcessEvents();
     void RenderFrame();
 
 private:
-    struct MpvDestroy {
-        void operator()(mpv_handle* h) const;
-    };
-    struct RenderFree {
-        void operator()(mpv_render_context* c) const;
-    };
-
+    void BuildController();
+    void ShowPlaying();
     bool EnsureCore();
-    void HandleEvent(const mpv_event& event);
+    void HandleEvent(const MovieEngine::Event& event);
     void SetPlaying(bool playing);
     void UpdateController();
     QRect VideoRect() const;
@@ -88,9 +86,7 @@ private:
     static void OnWakeup(void* self);
     static void OnRenderUpdate(void* self);
 
-    // Declared in this order so the render context goes before the core.
-    std::unique_ptr<mpv_handle, MpvDestroy> mMpv;
-    std::unique_ptr<mpv_render_context, RenderFree> mRender;
+    std::unique_ptr<MovieEngine> mEngine;
 
     bool mHasMovie = false;
     int mNaturalWidth = 0;

@@ -13,6 +13,7 @@
 #include "TestApp.h"
 #include "entrylist/MyIPAListBox.h"
 #include "export/Window2.h"
+#include "kit/MediaModule.h"
 #include "platform/PrivateTemp.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +128,17 @@ TEST_F(ExportM4A, SoundsThatCannotBeConvertedAreReported) {
     ASSERT_EQ(failures.Count(), 2);
     EXPECT_EQ(failures.Items()[0].name, "bad.caf");
     EXPECT_EQ(failures.Items()[1].name, "silent.mp4");
+}
+
+TEST_F(ExportM4A, WithoutTheMediaModuleNothingConvertsAndThatIsReported) {
+    AddMedia("good.wav", {"wav", "pcm_s16le", "", 64, 48, 0, 0.5, 44100, 1});
+    MediaModule::SetUnavailableForTesting(true);
+    ExportFailures failures = Window2::Instance()->ExportAll(&lb, &window, out, 3);
+    MediaModule::SetUnavailableForTesting(false);
+    EXPECT_TRUE(Names(*out).empty());
+    ASSERT_EQ(failures.Count(), 1);
+    EXPECT_EQ(failures.Items()[0].name, "good.wav");
+    EXPECT_EQ(failures.Items()[0].reason, ExportFailures::kNotConverted());
 }
 
 TEST_F(ExportM4A, ConversionIntoAMissingFolderIsReported) {

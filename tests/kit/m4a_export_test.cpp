@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "TestMedia.h"
+#include "kit/MediaModule.h"
 #include "kit/QTMovieExporterMBS.h"
 #include "platform/PrivateTemp.h"
 
@@ -98,6 +99,19 @@ TEST_F(M4AExportTest, OpenExporterKnowsOnlyTheMpeg4Exporter) {
     QTMovieExporterMBS other;
     EXPECT_FALSE(other.OpenExporter("MooV", "appl"));
     EXPECT_FALSE(other.OpenExporter("mpg4", "xxxx"));
+}
+
+TEST_F(M4AExportTest, WithoutTheMediaModuleNothingConverts) {
+    FolderItemPtr src = Make("s.wav", {"wav", "pcm_s16le", "", 64, 48, 0, 0.5, 44100, 1});
+    ASSERT_TRUE(src);
+    QTMovieExporterMBS opened = OpenedExporter();
+    MediaModule::SetUnavailableForTesting(true);
+    QTMovieExporterMBS e;
+    EXPECT_FALSE(e.OpenExporter("mpg4", "appl"));
+    EXPECT_FALSE(opened.ConvertMovieToFile(*src, *mDir->Child("a.m4a"), "M4A ", "hook", 0));
+    EXPECT_FALSE(QTMovieExporterMBS::HasAudioStream(*src));
+    MediaModule::SetUnavailableForTesting(false);
+    EXPECT_EQ(mDir->Count(), 1);
 }
 
 TEST_F(M4AExportTest, RefusesWithoutAnOpenedExporterOrForAnotherFileType) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "TestMedia.h"
 #include "UiTestApp.h"
@@ -36,6 +40,36 @@ protected:
 };
 
 FolderItemPtr MoviePlayerTest::sDir;
+
+// Inodes of the sockets this process holds.
+std::set<std::string> OwnSockets() {
+    std::set<std::string> inodes;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+    }
+    return inodes;
+}
+
+// How many UDP sockets (bound or joined) this process holds.
+int OwnUdpSockets() {
+    const std::set<std::string> own = OwnSockets();
+    int n = 0;
+    for (const char* table : {"/proc/self/net/udp", "/proc/self/net/udp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // headings
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string field;
+            for (int i = 0; i < 10 && fields >> field; ++i) {}
+            if (own.count(field)) ++n;
+        }
+    }
+    return n;
+}
+
 
 TEST_F(MoviePlayerTest, MovieReportsItsNaturalSizeAndSizesItself) {
     MoviePlayer player;
@@ -124,6 +158,33 @@ TEST_F(MoviePlayerTest, FilesThatCannotPlayLeaveNoMovie) {
     // The player recovers for the next good file.
     EXPECT_TRUE(player.Load(*File("movie.mp4")));
     EXPECT_EQ(player.NaturalWidth(), 64);
+}
+
+// Files that name a network stream or other files are no movies: the player
+// opens nothing but the file itself. Only loopback addresses appear here.
+TEST_F(MoviePlayerTest, DescriptionsAndListsAreNotPlayable) {
+    const std::string wav = File("sound.wav")->NativePath();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } kCases[] = {
+        {"tap.caf", "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=tap\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                    "m=audio 5004 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n"},
+        // Sync bytes of an MPEG transport stream at 0 and 188 pass the look at
+        // the first bytes; the media library must still refuse the description.
+        {"sync.caf", "G" + std::string(186, ' ') + "\nG\r\nv=0\r\nc=IN IP4 127.0.0.1\r\nm=audio 5004 RTP/AVP 0\r\n"},
+        {"list.mp3", "ffconcat version 1.0\nfile 'sound.wav'\n"},
+        {"list.m4a", "#EXTM3U\n#EXTINF:1,\n" + wav + "\n"},
+        {"ref.mp4", "[Reference]\nRef1=" + wav + "\n"},
+    };
+    MoviePlayer player;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(File(c.name)->WriteAll(c.bytes));
+        EXPECT_FALSE(player.Load(*File(c.name), 1500));
+        EXPECT_FALSE(player.HasMovie());
+        EXPECT_EQ(OwnUdpSockets(), 0);
+    }
 }
 
 TEST_F(MoviePlayerTest, ClearTakesTheMovieAway) {

@@ -1,0 +1,211 @@
+// Start-up to the first painted window, whole processes: the program opening
+// a 29-entry package against a minimal Qt Widgets program that shows an empty
+// window, run alternately A B A B in one run. Each process quits right after
+// its first paint (the program through its BRISQUEL_EXIT_AFTER_FIRST_PAINT
+// hook) and reports it on its standard output; the time runs from the spawn
+// to that line. The ratio of the medians is the result.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/startup_bench
+//
+// Without a display the children run on the offscreen platform.
+// STARTUP_BENCH_PROGRAM names another build of the program to measure;
+// STARTUP_BENCH_KEEP keeps the package (its path is printed at the end).
+#include "app/FirstPaintExit.h"
+#include "platform/PrivateTemp.h"
+
+#include <benchmark/benchmark.h>
+#include <minizip/zip.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string gPackage;
+
+struct Entry {
+    std::string name, data;
+};
+
+std::string Encode(const QImage& img, const char* format) {
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return out.toStdString();
+}
+
+bool WriteZip(const std::string& path, const std::vector<Entry>& entries) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) return false;
+    bool ok = true;
+    for (const Entry& e : entries) {
+        zip_fileinfo info{};
+        ok = ok && zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                         Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(zip, e.data.data(), unsigned(e.data.size())) == ZIP_OK;
+        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+std::string XmlPlist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
+}
+
+QImage Picture(int w, int h, int seed, bool alpha) {
+    QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(0, 0, w, h / 2, QColor::fromHsv(seed * 37 % 360, 160, 220));
+    p.setBrush(QColor::fromHsv(seed * 71 % 360, 200, 180, alpha ? 160 : 255));
+    p.drawEllipse(w / 6, h / 6, w * 2 / 3, h * 2 / 3);
+    return img;
+}
+
+// 29 entries of the kinds a package lists: artwork, metadata, Info.plist,
+// pictures (the first and "Default.png" are shown at opening), texts, a sound.
+std::vector<Entry> Package() {
+    std::vector<Entry> e;
+    const std::string app = "Payload/Bench.app/";
+    e.push_back({app + "Icon.png", Encode(Picture(57, 57, 1, true), "png")});
+    e.push_back({"iTunesArtwork", Encode(Picture(512, 512, 2, false), "jpg")});
+    e.push_back({"iTunesMetadata.plist", XmlPlist("<key>itemName</key><string>Bench</string><key>genre</key>"
+                                                  "<string>Games</string><key>artistName</key><string>Someone</string>")});
+    e.push_back({app + "Info.plist", XmlPlist("<key>CFBundleName</key><string>Bench</string>")});
+    e.push_back({app + "Default.png", Encode(Picture(320, 480, 3, false), "png")});
+    e.push_back({app + "Default@2x.png", Encode(Picture(640, 960, 4, false), "png")});
+    e.push_back({app + "Icon@2x.png", Encode(Picture(114, 114, 5, true), "png")});
+    for (int i = 0; i < 14; ++i)
+        e.push_back({app + "art/sprite" + std::to_string(i) + ".png",
+                     Encode(Picture(64 + 16 * i, 64 + 8 * i, 10 + i, true), "png")});
+    for (int i = 0; i < 4; ++i)
+        e.push_back({app + "photo" + std::to_string(i) + ".jpg",
+                     Encode(Picture(200, 150, 30 + i, false), "jpg")});
+    e.push_back({app + "readme.txt", std::string(2000, 'x')});
+    e.push_back({app + "credits.txt", "Made for the start-up benchmark.\n"});
+    e.push_back({app + "en.lproj/Info.plist", XmlPlist("<key>CFBundleDisplayName</key><string>Bench</string>")});
+    // A sound (RIFF header only): listed, never shown at opening.
+    e.push_back({app + "tap.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(28, '\0')});
+    return e;
+}
+
+// Seconds from the spawn to the child's "first paint" line; negative on failure.
+double TimeToFirstPaint(const std::string& program, const std::vector<std::string>& args) {
+    int out[2];
+    if (::pipe(out) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(FirstPaintExit::kVariable) + "=1");
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        return -1;
+    }
+    double seconds = -1;
+    std::string got;
+    pollfd pfd{out[0], POLLIN, 0};
+    while (::poll(&pfd, 1, 30000) > 0) {
+        char buf[256];
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, size_t(n));
+        if (got.find("first paint\n") != std::string::npos) {
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            break;
+        }
+    }
+    ::close(out[0]);
+    if (seconds < 0) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return seconds;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_StartupToFirstPaint(benchmark::State& state) {
+    const char* other = std::getenv("STARTUP_BENCH_PROGRAM");
+    const std::string program = other && *other ? other : BRISQUEL_STARTUP_PROGRAM;
+    const std::string peer = BRISQUEL_STARTUP_PEER;
+    // Once each untimed, so both start from a warm file cache.
+    if (TimeToFirstPaint(program, {gPackage}) < 0 || TimeToFirstPaint(peer, {}) < 0) {
+        state.SkipWithError("a program did not report its first paint");
+        return;
+    }
+    std::vector<double> a, b, ratios;
+    for (auto _ : state) {
+        const double ta = TimeToFirstPaint(program, {gPackage});
+        const double tb = TimeToFirstPaint(peer, {});
+        if (ta < 0 || tb < 0) {
+            state.SkipWithError("a program did not report its first paint");
+            return;
+        }
+        a.push_back(ta);
+        b.push_back(tb);
+        ratios.push_back(ta / tb);
+        state.SetIterationTime(ta);
+    }
+    state.counters["program_ms"] = Median(a) * 1000;
+    state.counters["empty_window_ms"] = Median(b) * 1000;
+    state.counters["ratio"] = Median(a) / Median(b);
+    state.counters["ratio_of_pairs"] = Median(ratios);
+}
+BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);  // Qt's picture writers for the package
+    FolderItemPtr dir = PrivateTemp::MakeUniqueFolder("startup-bench");
+    if (!dir) return 1;
+    gPackage = dir->Child("Bench App 1.0.ipa")->NativePath();
+    if (!WriteZip(gPackage, Package())) return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!std::getenv("STARTUP_BENCH_KEEP")) dir->DeleteTree();
+    else std::printf("package kept: %s\n", gPackage.c_str());
+    return 0;
+}
