@@ -1,6 +1,7 @@
 #include "kit/UnZipMBS.h"
 #include "kit/ZipEndRecord.h"
 #include "unzip_fixture.h"
+#include "RawZip.h"
 
 #include <gtest/gtest.h>
 
@@ -554,6 +555,58 @@ TEST_F(UnZipTest, DeclaredSizeBelowRealStopsThereAndFailsTheCheck)
     for (const auto& w : walked) {
         EXPECT_EQ(w.data, real.substr(0, 10)) << w.name;
         EXPECT_EQ(w.closeError, -105) << w.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnZipTest, Zip64FieldsEntriesPastFourGiBAndLongComments)
+{
+    const std::string icon = Pattern(5000, 9);
+    const std::string plist = Pattern(300, 10);
+    const std::string body = Pattern(3000, 11);
+    struct Case {
+        const char* what;
+        std::vector<RawZipEntry> entries;
+        std::string comment;
+    };
+    const std::vector<Case> cases = {
+        // As `zip -0 a.zip big.bin Icon.png Info.plist` with a 4.3 GB big.bin
+        // writes it (the data of big.bin is a hole in the file).
+        {"past 4 GiB", {RawZeros("big.bin", 4'300'000'000), RawStored("Icon.png", icon), RawDeflated("Info.plist", plist)}, ""},
+        {"sizes in the Zip64 field", {RawStored("a.bin", body, true), RawDeflated("b.bin", body, true)}, "z"},
+        {"comment of 65514 bytes", {RawStored("a.txt", body)}, std::string(65514, 'c')},
+        {"comment of 65535 bytes", {RawDeflated("a.txt", body)}, std::string(65535, 'd')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = scratch.File("z64.zip");
+        ASSERT_TRUE(WriteRawZip(file->Path(), c.entries, c.comment));
+        UnZipMBS zip(*file);
+        ASSERT_EQ(zip.Lasterror, 0);
+        EXPECT_EQ(zip.Comment(), c.comment);
+        EXPECT_EQ(zip.Count(), c.entries.size());
+        zip.GoToFirstFile();
+        for (const RawZipEntry& e : c.entries) {
+            ASSERT_EQ(zip.Lasterror, 0);
+            EXPECT_EQ(zip.FileName(), e.name);
+            auto info = zip.FileInfo();
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->UncompressedSize, e.size);
+            if (e.size < (1u << 20)) {
+                zip.OpenCurrentFile();
+                auto data = zip.ReadCurrentFile(info->UncompressedSize + 5000000);
+                ASSERT_TRUE(data.has_value()) << e.name << " error " << zip.Lasterror;
+                EXPECT_EQ(*data, e.name == "Icon.png" ? icon : e.name == "Info.plist" ? plist : body) << e.name;
+                zip.CloseCurrentFile();
+                EXPECT_EQ(zip.Lasterror, 0) << e.name;
+            }
+            zip.GoToNextFile();
+        }
+        EXPECT_EQ(zip.Lasterror, -100);
+        file->Delete();
     }
 }
 
