@@ -23,6 +23,7 @@ constexpr std::size_t kMinGrowth = std::size_t{256} << 10;
 // fill far less than the count asked for grows as its bytes arrive instead.
 constexpr std::uint64_t kTrustedRatio = 8;
 constexpr std::uint64_t kTrustedSlack = std::uint64_t{1} << 20;
+constexpr std::size_t kMaxKnownDates = 4096;
 
 // The next buffer size once `needed` bytes have arrived: geometric, so the
 // buffer is never more than twice what arrived (plus kMinGrowth), and exactly
@@ -95,7 +96,6 @@ void UnZipMBS::SetStep(int result)
         const ZipCentralRecord& r = mCursor->Current();
         mCurrentInfo.CompressedSize = r.compressedSize;
         mCurrentInfo.UncompressedSize = r.uncompressedSize;
-        mCurrentInfo.Date = UnZipFileInfoMBS::DosDateToLocal(r.dosDate);
         mCurrentInfo.LocalHeaderPosition = r.localOffset + mShift;
     }
     Lasterror = result;
@@ -157,7 +157,18 @@ std::shared_ptr<UnZipFileInfoMBS> UnZipMBS::FileInfo()
         return nullptr;
     }
     Lasterror = kOk;
-    return std::make_shared<UnZipFileInfoMBS>(mCurrentInfo);
+    // Taking a date as local time reads the system's time zone each time;
+    // the entries of a package share a handful of stamps.
+    const std::uint32_t dos = mCursor->Current().dosDate;
+    auto known = mDates.find(dos);
+    if (known == mDates.end()) {
+        if (mDates.size() >= kMaxKnownDates)
+            mDates.clear();
+        known = mDates.emplace(dos, UnZipFileInfoMBS::DosDateToLocal(dos)).first;
+    }
+    auto info = std::make_shared<UnZipFileInfoMBS>(mCurrentInfo);
+    info->Date = known->second;
+    return info;
 }
 
 void UnZipMBS::OpenCurrentFile()
@@ -233,13 +244,21 @@ bool UnZipMBS::ReadGrowing(std::string& out, std::uint64_t limit)
 
 std::optional<std::string> UnZipMBS::ReadCurrentFile(std::uint64_t n)
 {
-    if (NoArchive())
+    std::string out;
+    if (!ReadCurrentFile(n, out))
         return std::nullopt;
+    return out;
+}
+
+bool UnZipMBS::ReadCurrentFile(std::uint64_t n, std::string& out)
+{
+    out.clear();
+    if (NoArchive())
+        return false;
     if (!mEntry) {
         Lasterror = mOpenResult;
-        return std::nullopt;
+        return false;
     }
-    std::string out;
     const std::uint64_t limit = std::min({n, std::uint64_t{out.max_size()}, mEntry->Left()});
     const std::uint64_t in = mEntry->LeftIn();
     const bool fillable = limit <= (in > (UINT64_MAX - kTrustedSlack) / kTrustedRatio
@@ -247,19 +266,20 @@ std::optional<std::string> UnZipMBS::ReadCurrentFile(std::uint64_t n)
                                         : in * kTrustedRatio + kTrustedSlack);
     try {
         const bool ok = fillable ? ReadAtOnce(out, static_cast<std::size_t>(limit)) : ReadGrowing(out, limit);
-        if (!ok)
-            return std::nullopt;
+        if (!ok) {
+            out.clear();
+            return false;
+        }
     } catch (const std::bad_alloc&) {
+        out.clear();
         Lasterror = kInternalError;
-        return std::nullopt;
+        return false;
     }
     Lasterror = kOk;
-    if (out.empty())
-        return std::nullopt;  // nothing left, or nothing asked: not an error
     // A directory that overstated the size leaves slack; give it back.
     if (out.capacity() - out.size() > out.size() / 8 + 4096)
         out.shrink_to_fit();
-    return out;
+    return !out.empty();  // empty: nothing left, or nothing asked; not an error
 }
 
 void UnZipMBS::CloseCurrentFile()

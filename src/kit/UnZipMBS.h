@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 class ZipArchiveFile;
 class ZipDirectoryCursor;
@@ -53,6 +54,10 @@ public:
     // grows only as bytes arrive (never to what the directory claims); never
     // past n. Nothing when no byte could be read or the data is damaged.
     std::optional<std::string> ReadCurrentFile(std::uint64_t n);
+    // The same into out, using the memory out has reserved when it is enough:
+    // one thread can take the memory and another fill it. False when nothing
+    // was read (out is then empty).
+    bool ReadCurrentFile(std::uint64_t n, std::string& out);
     void CloseCurrentFile();
 
 private:
@@ -68,7 +73,8 @@ private:
     std::string mComment;
     std::unique_ptr<ZipDirectoryCursor> mCursor;
     bool mHasCurrent = false;
-    UnZipFileInfoMBS mCurrentInfo;
+    UnZipFileInfoMBS mCurrentInfo;  // all but the date
+    std::unordered_map<std::uint32_t, QDateTime> mDates;  // by DOS stamp
     std::unique_ptr<ZipEntryStream> mEntry;
     int mOpenResult;
 };

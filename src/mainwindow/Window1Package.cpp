@@ -9,6 +9,7 @@
 #include "package/ipaIconModule.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QTreeWidget>
@@ -48,11 +49,15 @@ void Window1::ExtractZip(const FolderItemPtr& item) {
 
     mPlb->RemoveAllRows();
     mPlb->setUpdatesEnabled(false);
+    // A package's entries share a handful of time stamps; each text is made once.
+    QHash<QDateTime, QString> dateTexts;
     for (ListedEntry& e : listing.entries) {
         const QString readSize = e.opened ? QString::number(e.bytes.size()) : QString();
         const QString path = e.opened ? QString::fromUtf8(e.storedPath) : QString();
+        auto date = dateTexts.constFind(e.date);
+        if (date == dateTexts.cend()) date = dateTexts.insert(e.date, DateText(e.date));
         mPlb->AddEntryRow(QString::fromUtf8(e.name.lastPart), QString::fromUtf8(e.name.extension), readSize,
-                          QString::number(e.compressedSize), DateText(e.date), path, std::move(e.bytes));
+                          QString::number(e.compressedSize), *date, path, std::move(e.bytes));
     }
     mPlb->setUpdatesEnabled(true);
     if (listing.artworkRow >= 0) mPlb->SetCell(listing.artworkRow, 1, QStringLiteral("jpg"));

@@ -24,6 +24,11 @@ void ReadEntries(const FolderItem& archive, std::vector<EntryRead>& reads)
     const auto wanted = static_cast<unsigned>(std::min<std::uint64_t>(
         {cores, kMaxThreads, reads.size(), 1 + total / kBytesPerThread}));
 
+    // The memory is taken here, on one thread: threads that each grow the
+    // heap as they go stall one another and every page fault.
+    for (EntryRead& r : reads)
+        r.into->reserve(static_cast<std::size_t>(std::min<std::uint64_t>(r.count, r.into->max_size())));
+
     std::atomic<std::size_t> next{0};
     std::mutex failureLock;
     std::exception_ptr failure;
@@ -36,8 +41,7 @@ void ReadEntries(const FolderItem& archive, std::vector<EntryRead>& reads)
                 if (zip.Lasterror != 0)
                     continue;
                 zip.OpenCurrentFile();
-                if (auto bytes = zip.ReadCurrentFile(r.count))
-                    *r.into = std::move(*bytes);
+                zip.ReadCurrentFile(r.count, *r.into);
                 zip.CloseCurrentFile();
             }
         } catch (...) {

@@ -74,10 +74,11 @@ PackageListing ReadPackageListing(const FolderItem& item, std::uint64_t maxEntry
     zip.GoToFirstFile();
     do {
         const std::string path = zip.FileName();
-        const auto info = zip.FileInfo();
-        // Records that share data (a bomb listed many times) inflate it once.
-        const bool overlaps = info && used.Add(info->LocalHeaderPosition, kLocalHeaderSize + info->CompressedSize);
         if (IsListedEntry(path)) {
+            const auto info = zip.FileInfo();
+            // Records that share data (a bomb listed many times) inflate it once.
+            const bool overlaps =
+                info && used.Add(info->LocalHeaderPosition, kLocalHeaderSize + info->CompressedSize);
             ListedEntry e;
             e.storedPath = path;
             e.name = SplitEntryName(path);

@@ -49,7 +49,7 @@ struct PackageListing {
 // entries can neither exhaust memory nor keep the walk busy for long). An
 // entry whose directory size runs past either bound is listed with no bytes,
 // as one that cannot be read; later entries that fit are still read. So is an
-// entry whose data overlaps an earlier entry's. The entries are read on
+// entry whose data overlaps an earlier listed entry's. The entries are read on
 // several threads; the rows keep the archive's order.
 PackageListing ReadPackageListing(const FolderItem& item,
                                   std::uint64_t maxEntryBytes = std::uint64_t(1) << 30,

@@ -200,12 +200,11 @@ TEST(PackageListing, EntriesPastTheFourGiBMarkHaveTheirBytes) {
 }
 
 TEST(PackageListing, EntriesSharingAnEarlierEntrysDataAreListedWithoutBytes) {
-    // Records pointing at data that an earlier record (listed or not) already
-    // covers would inflate the same data again and again.
+    // Records pointing at data that an earlier listed record already covers
+    // would inflate the same data again and again.
     ScratchDir s;
     ASSERT_TRUE(s.dir);
     std::vector<RawZipEntry> entries = {RawDeflatedZeros("Payload/a.png", 8), RawStored("Payload/c.txt", "text")};
-    entries.push_back(RawSharing("Payload/hidden.bin", entries[0], 0));
     for (int i = 0; i < 40; ++i) entries.push_back(RawSharing("Payload/b" + std::to_string(i) + ".png", entries[0], 0));
     entries.push_back(RawSharing("Payload/d.txt", entries[1], 1));
     entries.push_back(RawStored("Payload/e.txt", "last"));
