@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/Startup.h"
+#include "mainwindow/FirstPaintQuit.h"
 #include "mainwindow/Window1.h"
 
 int main(int argc, char** argv) {
@@ -7,6 +8,7 @@ int main(int argc, char** argv) {
         auto* w = new Window1();
         w->show();
         w->ExtractZip(file);
+        FirstPaintQuit::WatchIfAsked(w);
     });
     return _Main(argc, argv);
 }
