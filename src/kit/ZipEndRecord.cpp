@@ -3,6 +3,8 @@
 #include "kit/ZipArchiveFile.h"
 #include "kit/ZipBytes.h"
 
+#include <algorithm>
+
 namespace ZipEndRecord {
 
 Found Locate(std::string_view tail)
@@ -49,12 +51,16 @@ std::optional<Fields> ReadZip64(const ZipArchiveFile& file, std::uint64_t classi
     std::string locator;
     if (!file.ReadAt(classicAt - 20, 20, locator) || ZipBytes(locator).U32(0) != 0x07064b50)
         return std::nullopt;
-    const std::uint64_t at = ZipBytes(locator).U64(8);
+    // Where the locator says, or (behind a self-extracting stub, which moves
+    // everything) right before the locator, where writers put it.
     std::string rec;
-    if (at > classicAt || !file.ReadAt(at, 56, rec) || ZipBytes(rec).U32(0) != 0x06064b50)
-        return std::nullopt;
-    const ZipBytes r(rec);
-    return Fields{r.U32(16), r.U32(20), r.U64(24), r.U64(32), r.U64(40), r.U64(48), at};
+    for (const std::uint64_t at : {ZipBytes(locator).U64(8), classicAt - 20 - std::min<std::uint64_t>(56, classicAt - 20)}) {
+        if (at > classicAt - 20 || !file.ReadAt(at, 56, rec) || ZipBytes(rec).U32(0) != 0x06064b50)
+            continue;
+        const ZipBytes r(rec);
+        return Fields{r.U32(16), r.U32(20), r.U64(24), r.U64(32), r.U64(40), r.U64(48), at};
+    }
+    return std::nullopt;
 }
 
 }  // namespace

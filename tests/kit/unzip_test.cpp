@@ -611,3 +611,38 @@ TEST_F(UnZipTest, Zip64FieldsEntriesPastFourGiBAndLongComments)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UnZipTest, ArchivesBehindAStubOpen)
+{
+    // A self-extracting stub moves every position the records state; with
+    // 65,536 entries the directory's end is a Zip64 one.
+    for (const int count : {3, 0x10000}) {
+        SCOPED_TRACE(count);
+        std::vector<RawZipEntry> entries;
+        for (int i = 0; i < count; ++i)
+            entries.push_back(RawStored("e" + std::to_string(i) + ".txt", "entry " + std::to_string(i)));
+        auto plain = scratch.File("plain.zip");
+        ASSERT_TRUE(WriteRawZip(plain->Path(), entries));
+        auto file = scratch.File("stub.zip");
+        ASSERT_TRUE(file->WriteAll(std::string(4096, 'S') + *plain->ReadAll()));
+        UnZipMBS zip(*file);
+        ASSERT_EQ(zip.Lasterror, 0);
+        EXPECT_EQ(zip.Count(), static_cast<std::uint64_t>(count));
+        zip.GoToFirstFile();
+        std::optional<std::string> last;
+        int walked = 0;
+        while (zip.Lasterror == 0) {
+            ++walked;
+            zip.OpenCurrentFile();
+            last = zip.ReadCurrentFile(100);
+            zip.GoToNextFile();
+        }
+        EXPECT_EQ(zip.Lasterror, -100);
+        EXPECT_EQ(walked, count);
+        EXPECT_EQ(last, "entry " + std::to_string(count - 1));
+    }
+}
+
+}  // namespace
