@@ -6,8 +6,8 @@
 // order; the ratios are those of the medians. The program and Python report
 // their own peak resident memory.
 //
-// A second case opens a hostile package (2,000 directory records pointing at
-// one deflated GiB of zeros) with the program alone.
+// A second case opens hostile packages (2,000 directory records pointing at
+// one deflated GiB, or 200 MiB, of zeros) with the program alone.
 //
 // The package (about 400 MB, 13,000 entries, 8,000 listed) is built once and
 // kept in the private scratch root under a fixed name; delete it to rebuild.
@@ -49,7 +49,7 @@ namespace {
 constexpr const char* kCacheName = "mainwindow-bench-v3";
 
 std::filesystem::path gPackage;
-std::filesystem::path gHostile;
+std::vector<std::filesystem::path> gHostile;
 std::uint64_t gListedBytes = 0;
 std::uint64_t gListedCount = 0;
 std::uint64_t gEntryCount = 0;
@@ -273,11 +273,15 @@ bool PreparePackage() {
         if (!BuildPackage(gPackage)) return false;
         std::ofstream(done) << "ok\n";
     }
-    // Many records, one deflated GiB of zeros.
-    gHostile = folder / "Hostile.ipa";
-    std::vector<RawZipEntry> hostile = {RawDeflatedZeros("Payload/A.app/bomb0.png", 1024)};
-    for (int i = 1; i < 2000; ++i) hostile.push_back(RawSharing("Payload/A.app/bomb" + std::to_string(i) + ".png", hostile[0], 0));
-    if (!WriteRawZip(gHostile, hostile)) return false;
+    // Many records sharing one deflated GiB of zeros, or 200 MiB (which the
+    // walk's bound lets it hold once).
+    for (const std::uint64_t mib : {1024, 200}) {
+        gHostile.push_back(folder / ("Hostile" + std::to_string(mib) + ".ipa"));
+        std::vector<RawZipEntry> hostile = {RawDeflatedZeros("Payload/A.app/bomb0.png", mib)};
+        for (int i = 1; i < 2000; ++i)
+            hostile.push_back(RawSharing("Payload/A.app/bomb" + std::to_string(i) + ".png", hostile[0], 0));
+        if (!WriteRawZip(gHostile.back(), hostile)) return false;
+    }
     // Into the page cache, so that no measurement pays for the first disk read.
     std::ifstream in(gPackage, std::ios::binary);
     std::vector<char> buf(1 << 20);
@@ -415,7 +419,7 @@ void BM_OpenPackageAgainstPeers(benchmark::State& state) {
 void BM_OpenHostilePackage(benchmark::State& state) {
     double peak = 0;
     for (auto _ : state) {
-        Outcome o = RunProgram(gHostile);
+        Outcome o = RunProgram(gHostile.at(std::size_t(state.range(0))));
         if (!o.ok) return state.SkipWithError("the program failed");
         state.SetIterationTime(o.seconds);
         peak = std::max(peak, o.peakMB);
@@ -424,7 +428,7 @@ void BM_OpenHostilePackage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenPackageAgainstPeers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(BM_OpenHostilePackage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_OpenHostilePackage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 
