@@ -221,3 +221,27 @@ TEST(PackageListing, EntriesSharingAnEarlierEntrysDataAreListedWithoutBytes) {
     }
     EXPECT_EQ(l.entries[43].bytes, "last");
 }
+
+TEST(PackageListing, ParallelReadsGiveTheEntriesInArchiveOrder) {
+    // Enough data for every core to take part; each row must hold its own
+    // entry's bytes, as one reader walking the archive gives them.
+    ScratchDir s;
+    ASSERT_TRUE(s.dir);
+    std::vector<TestZipEntry> entries;
+    std::uint32_t x = 7;
+    for (int i = 0; i < 300; ++i) {
+        std::string data(20000 + (i * 7919) % 90000, '\0');
+        for (char& c : data) c = static_cast<char>((x = x * 1103515245u + 12345u) >> (i % 2 ? 24 : 29));
+        entries.push_back({"Payload/A.app/r" + std::to_string(i) + (i % 5 ? ".png" : ".bin"), data, i % 3 != 0});
+    }
+    ASSERT_TRUE(WriteTestZip(s / "many.ipa", entries));
+    const PackageListing l = ReadPackageListing(FolderItem(s / "many.ipa"));
+    std::vector<const TestZipEntry*> listed;
+    for (const auto& e : entries)
+        if (IsListedEntry(e.name)) listed.push_back(&e);
+    ASSERT_EQ(l.entries.size(), listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(l.entries[i].storedPath, listed[i]->name);
+        EXPECT_TRUE(l.entries[i].bytes == listed[i]->data) << listed[i]->name;
+    }
+}
