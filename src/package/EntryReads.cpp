@@ -17,6 +17,8 @@ constexpr unsigned kMaxThreads = 16;
 
 void ReadEntries(const FolderItem& archive, std::vector<EntryRead>& reads)
 {
+    if (reads.empty())
+        return;
     std::uint64_t total = 0;
     for (const EntryRead& r : reads)
         total += std::min<std::uint64_t>(r.count, kBytesPerThread);
