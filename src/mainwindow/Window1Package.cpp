@@ -49,13 +49,18 @@ void Window1::ExtractZip(const FolderItemPtr& item) {
 
     mPlb->RemoveAllRows();
     mPlb->setUpdatesEnabled(false);
-    // A package's entries share a handful of time stamps; each text is made once.
-    QHash<QDateTime, QString> dateTexts;
+    // A package's entries share a handful of time stamps; each text is made
+    // once. Keyed by the stamp's fields: hashing a local date and time would
+    // read the system's time zone for each row.
+    QHash<qint64, QString> dateTexts;
     for (ListedEntry& e : listing.entries) {
         const QString readSize = e.opened ? QString::number(e.bytes.size()) : QString();
         const QString path = e.opened ? QString::fromUtf8(e.storedPath) : QString();
-        auto date = dateTexts.constFind(e.date);
-        if (date == dateTexts.cend()) date = dateTexts.insert(e.date, DateText(e.date));
+        const qint64 stamp = e.date.isValid()
+                                 ? e.date.date().toJulianDay() * 86'400'000 + e.date.time().msecsSinceStartOfDay()
+                                 : -1;
+        auto date = dateTexts.constFind(stamp);
+        if (date == dateTexts.cend()) date = dateTexts.insert(stamp, DateText(e.date));
         mPlb->AddEntryRow(QString::fromUtf8(e.name.lastPart), QString::fromUtf8(e.name.extension), readSize,
                           QString::number(e.compressedSize), *date, path, std::move(e.bytes));
     }
