@@ -66,7 +66,10 @@ ZipEntryStream::~ZipEntryStream() = default;
 
 std::uint64_t ZipEntryStream::LeftIn() const
 {
-    return mLeftIn + (mInflater ? mInflater->z.avail_in : 0);
+    // A directory may claim more packed bytes than the file holds.
+    const std::uint64_t length = mFile.Length();
+    const std::uint64_t inFile = std::min(mLeftIn, length - std::min(mIn, length));
+    return inFile + (mInflater ? mInflater->z.avail_in : 0);
 }
 
 std::int64_t ZipEntryStream::Read(char* dest, std::size_t n)

@@ -26,7 +26,8 @@ public:
     std::int64_t Read(char* dest, std::size_t n);
     // Bytes the directory still promises.
     std::uint64_t Left() const { return mEnded ? 0 : mLeftOut; }
-    // Compressed bytes not yet taken from the file, plus those buffered.
+    // Compressed bytes not yet taken from the file (as far as the file holds
+    // them), plus those buffered.
     std::uint64_t LeftIn() const;
     // 0, or -105 when the whole declared size was read and its CRC differs.
     int Finish() const;

@@ -1,28 +1,13 @@
 #include "mainwindow/FirstPaintQuit.h"
 
+#include "platform/ProcessMemory.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
-#include <fstream>
-#include <string>
-
-namespace {
-
-// The kernel's figure for this process since it started, in kB.
-long PeakKB()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-}  // namespace
 
 FirstPaintQuit::FirstPaintQuit(QWidget* window) : QObject(window), mWindow(window) {}
 
@@ -39,7 +24,7 @@ bool FirstPaintQuit::eventFilter(QObject* watched, QEvent* event)
         mDone = true;
         // After the whole paint pass, which this event only starts.
         QTimer::singleShot(0, this, [] {
-            std::printf("peak_kB %ld\n", PeakKB());
+            std::printf("peak_kB %ld\n", ProcessMemory::PeakKB());
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

@@ -1,5 +1,6 @@
 #include "kit/UnZipMBS.h"
 #include "kit/ZipEndRecord.h"
+#include "platform/ProcessMemory.h"
 #include "unzip_fixture.h"
 #include "RawZip.h"
 
@@ -643,6 +644,27 @@ TEST_F(UnZipTest, ArchivesBehindAStubOpen)
         EXPECT_EQ(walked, count);
         EXPECT_EQ(last, "entry " + std::to_string(count - 1));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnZipTest, PackedSizeBeyondTheFileTakesNoMemory)
+{
+    // The directory claims 1 GiB of packed and unpacked data; the file holds
+    // 3,000 bytes of it. Nothing may be taken (let alone touched) for the rest.
+    RawZipEntry e = RawStored("claims.bin", Pattern(3000, 12));
+    e.size = e.claimedPacked = std::uint64_t{1} << 30;
+    auto file = scratch.File("claims.zip");
+    ASSERT_TRUE(WriteRawZip(file->Path(), {e}));
+    const long before = ProcessMemory::PeakKB();
+    UnZipMBS zip(*file);
+    zip.GoToFirstFile();
+    zip.OpenCurrentFile();
+    EXPECT_EQ(zip.ReadCurrentFile(e.size + 5000000), std::nullopt);
+    EXPECT_EQ(zip.Lasterror, -1);  // the file ends early
+    EXPECT_LT(ProcessMemory::PeakKB() - before, 64 * 1024);
 }
 
 }  // namespace

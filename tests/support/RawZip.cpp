@@ -156,7 +156,7 @@ bool WriteRawZip(const std::filesystem::path& path, const std::vector<RawZipEntr
             continue;
         }
         offsets.push_back(out.at());
-        const std::uint64_t packed = e.zeros ? e.zeros : e.data.size();
+        const std::uint64_t packed = e.claimedPacked ? e.claimedPacked : e.zeros ? e.zeros : e.data.size();
         const bool big = e.zip64 || packed >= kMax32 || e.size >= kMax32;
         std::string h;
         Put(h, 0x04034b50, 4);
@@ -189,7 +189,7 @@ bool WriteRawZip(const std::filesystem::path& path, const std::vector<RawZipEntr
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const RawZipEntry& e = entries[i];
         const RawZipEntry& d = e.dataOf >= 0 ? entries.at(static_cast<std::size_t>(e.dataOf)) : e;
-        const std::uint64_t packed = d.zeros ? d.zeros : d.data.size();
+        const std::uint64_t packed = d.claimedPacked ? d.claimedPacked : d.zeros ? d.zeros : d.data.size();
         const bool bigSizes = e.zip64 || packed >= kMax32 || e.size >= kMax32;
         const bool bigOffset = offsets[i] >= kMax32;
         std::string extra;

@@ -18,6 +18,7 @@ struct RawZipEntry {
     std::uint64_t zeros = 0;         // data is this many zero bytes, left as a hole
     bool zip64 = false;              // sizes in the Zip64 field even when they fit
     int dataOf = -1;                 // no data of its own: its record points at entry dataOf's
+    std::uint64_t claimedPacked = 0; // when set, the packed size the records state instead
 };
 
 // Raw deflate of data (as stored in a ZIP entry); flush 4 (Z_FINISH) ends the
