@@ -1,13 +1,17 @@
-// Opening a large generated package: the listing walk alone, the whole
-// Window1::ExtractZip up to the first preview, and `unzip -p` of exactly the
-// same listed entries, in the same run. Each measurement runs in a process of
-// its own (this program started again, or unzip) so that its peak resident
-// memory can be read from the kernel when it ends.
+// Opening a large generated package, whole processes against whole processes,
+// alternating in every round: the program (`brisquel package`, started afresh,
+// quitting once its window with the first preview has painted), Python's
+// zipfile reading the same listed entries into memory, and `unzip -p` with 15
+// patterns matching the listed kinds. Each round runs the three in a rotating
+// order; the ratios are those of the medians. The program and Python report
+// their own peak resident memory.
+//
+// A second case opens hostile packages (2,000 directory records pointing at
+// one deflated GiB, or 200 MiB, of zeros) with the program alone.
 //
 // The package (about 400 MB, 13,000 entries, 8,000 listed) is built once and
 // kept in the private scratch root under a fixed name; delete it to rebuild.
-#include "mainwindow/Window1.h"
-#include "entrylist/MyIPAListBox.h"
+#include "RawZip.h"
 #include "kit/UnZipMBS.h"
 #include "package/PackageListing.h"
 #include "platform/PrivateTemp.h"
@@ -15,7 +19,6 @@
 #include <benchmark/benchmark.h>
 #include <minizip/zip.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
@@ -46,11 +49,34 @@ namespace {
 constexpr const char* kCacheName = "mainwindow-bench-v3";
 
 std::filesystem::path gPackage;
-std::string gSelf;
+std::vector<std::filesystem::path> gHostile;
 std::uint64_t gListedBytes = 0;
 std::uint64_t gListedCount = 0;
 std::uint64_t gEntryCount = 0;
-std::vector<std::string> gUnzipPatterns;  // selects exactly the listed entries
+
+// The listed kinds as unzip patterns ("*" spans "/"; -C ignores case).
+const std::vector<std::string> kUnzipPatterns = {
+    "*.png", "*.jpg", "*.tif", "*.txt", "*.caf", "*.wav", "*.aif", "*.avi", "*.m4a", "*.m4v",
+    "*.mp3", "*.mp4", "iTunesArtwork", "iTunesMetadata.plist", "*/Info.plist"};
+
+// The entry filter in Python; prints the bytes held and the peak memory while
+// it holds them, and ends there (as the program does once it has painted).
+const char* const kZipfileScript = R"(
+import os, sys, zipfile
+EXT = {'.png', '.jpg', '.tif', '.txt', '.caf', '.wav', '.aif', '.avi', '.m4a', '.m4v', '.mp3', '.mp4'}
+def listed(path):
+    last = path.rsplit('/', 1)[-1]
+    dot = last.rfind('.')
+    if dot >= 0 and last[dot:].lower() in EXT:
+        return True
+    p = path.lower()
+    return p == 'itunesartwork' or last.lower() == 'info.plist' or p == 'itunesmetadata.plist'
+with zipfile.ZipFile(sys.argv[1]) as z:
+    held = [z.read(i) for i in z.infolist() if listed(i.filename)]
+    peak = next(l.split()[1] for l in open('/proc/self/status') if l.startswith('VmHWM:'))
+    print(sum(map(len, held)), 'peak_kB', peak, flush=True)
+    os._exit(0)
+)";
 
 // ---------------------------------------------------------------- the package
 
@@ -224,31 +250,16 @@ bool CountListed() {
     gListedBytes = gListedCount = 0;
     zip.GoToFirstFile();
     while (zip.Lasterror == 0) {
-        const std::string path = zip.FileName();
-        if (IsListedEntry(path)) {
+        if (IsListedEntry(zip.FileName())) {
             gListedBytes += zip.FileInfo()->UncompressedSize;
             ++gListedCount;
-            // unzip stops with an error for a pattern that matches nothing: only
-            // patterns for what is there. "*" spans "/"; -C ignores case.
-            std::string pattern;
-            if (EqualsNoCase(path, "iTunesArtwork") || EqualsNoCase(path, "iTunesMetadata.plist") ||
-                EqualsNoCase(path, "Info.plist"))
-                pattern = path;
-            else if (EqualsNoCase(SplitEntryName(path).lastPart, "Info.plist"))
-                pattern = "*/Info.plist";
-            else
-                pattern.append(1, '*').append(SplitEntryName(path).dotted);
-            std::transform(pattern.begin(), pattern.end(), pattern.begin(),
-                           [](unsigned char c) { return char(std::tolower(c)); });
-            if (std::find(gUnzipPatterns.begin(), gUnzipPatterns.end(), pattern) == gUnzipPatterns.end())
-                gUnzipPatterns.push_back(pattern);
         }
         zip.GoToNextFile();
     }
     return gListedCount > 0;
 }
 
-bool PreparePackage(bool child) {
+bool PreparePackage() {
     FolderItemPtr root = PrivateTemp::Root();
     if (!root) return false;
     const auto folder = root->Path() / kCacheName;
@@ -256,12 +267,20 @@ bool PreparePackage(bool child) {
     gPackage = folder / "Bench Package.ipa";
     const auto done = folder / "complete";
     std::error_code ec;
-    if (child) return std::filesystem::exists(done, ec);
     if (!std::filesystem::exists(done, ec) || !std::filesystem::exists(gPackage, ec)) {
         std::fprintf(stderr, "building %s ...\n", gPackage.c_str());
         std::filesystem::remove(done, ec);
         if (!BuildPackage(gPackage)) return false;
         std::ofstream(done) << "ok\n";
+    }
+    // Many records sharing one deflated GiB of zeros, or 200 MiB (which the
+    // walk's bound lets it hold once).
+    for (const std::uint64_t mib : {1024, 200}) {
+        gHostile.push_back(folder / ("Hostile" + std::to_string(mib) + ".ipa"));
+        std::vector<RawZipEntry> hostile = {RawDeflatedZeros("Payload/A.app/bomb0.png", mib)};
+        for (int i = 1; i < 2000; ++i)
+            hostile.push_back(RawSharing("Payload/A.app/bomb" + std::to_string(i) + ".png", hostile[0], 0));
+        if (!WriteRawZip(gHostile.back(), hostile)) return false;
     }
     // Into the page cache, so that no measurement pays for the first disk read.
     std::ifstream in(gPackage, std::ios::binary);
@@ -275,59 +294,21 @@ bool PreparePackage(bool child) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// This process's peak resident memory in kB (VmHWM starts afresh at exec,
-// unlike the rusage figure, which keeps the launching process's own peak).
-long PeakKB() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-// Child: prints "seconds rows bytes peak-kB".
-int RunListingChild() {
-    const auto t0 = std::chrono::steady_clock::now();
-    PackageListing l = ReadPackageListing(*FolderItem::At(gPackage));
-    const double s = Seconds(std::chrono::steady_clock::now() - t0);
-    std::uint64_t bytes = 0;
-    for (const auto& e : l.entries) bytes += e.bytes.size();
-    std::printf("%.6f %zu %" PRIu64 " %ld\n", s, l.entries.size(), bytes, PeakKB());
-    std::fflush(stdout);
-    std::_Exit(0);  // skip freeing 300 MB in 8,000 pieces: not part of the measurement
-}
-
-int RunWindowChild(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Window1 w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    const auto t0 = std::chrono::steady_clock::now();
-    w.ExtractZip(FolderItem::At(gPackage));
-    const double s = Seconds(std::chrono::steady_clock::now() - t0);
-    std::uint64_t bytes = 0;
-    const int rows = w.plb()->RowCount();
-    for (int i = 0; i < rows; ++i)
-        if (EntryRow* r = w.plb()->Row(i)) bytes += r->mBytes.size();
-    const bool previewed = w.plb()->CurrentRow() >= 0 && w.plb()->Cell(w.plb()->CurrentRow(), 0) == "Default.png";
-    std::printf("%.6f %d %" PRIu64 " %ld\n", previewed ? s : -1.0, rows, bytes, PeakKB());
-    std::fflush(stdout);
-    w.plb()->DeleteConvertFiles(true);
-    std::_Exit(0);
-}
-
 struct Outcome {
     bool ok = false;
     double seconds = 0;
-    std::uint64_t rows = 0, bytes = 0;
+    std::uint64_t bytes = 0;  // what it wrote (unzip), or reported holding (Python)
     double peakMB = 0;
 };
 
-// Starts argv with stdout on a pipe; counts (and discards) what it writes, or
-// keeps it as text (our own children report their time and peak memory). For
-// unzip the peak comes from wait4, which never reports less than this
-// process's own peak: a ceiling for unzip, good enough for a reference.
-Outcome Spawn(std::vector<std::string> args, bool countOnly) {
+// Starts argv (with the extra environment) with stdout on a pipe, and times it
+// from the start to the line "... peak_kB N" it writes when it is done (the
+// program once its first preview has painted, Python once it holds the
+// entries), or else to the end of its output (unzip). The peak is N; for
+// unzip, the kernel's figure from wait4, which never reports less than this
+// process's own peak: a ceiling only.
+Outcome Spawn(std::vector<std::string> args, const std::vector<std::string>& env, bool countOnly,
+              std::initializer_list<int> exitCodes = {0}) {
     Outcome o;
     int fds[2];
     if (pipe(fds) != 0) return o;
@@ -339,9 +320,14 @@ Outcome Spawn(std::vector<std::string> args, bool countOnly) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> envText(env);
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string text;
@@ -352,113 +338,117 @@ Outcome Spawn(std::vector<std::string> args, bool countOnly) {
         while ((got = read(fds[0], buffer.data(), buffer.size())) > 0) {
             bytes += std::uint64_t(got);
             if (!countOnly) text.append(buffer.data(), std::size_t(got));
+            if (!countOnly && o.seconds == 0 && text.find('\n', text.find("peak_kB ")) != std::string::npos)
+                o.seconds = Seconds(std::chrono::steady_clock::now() - t0);
         }
     }
     close(fds[0]);
     int status = 0;
     rusage ru{};
-    if (err != 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return o;
+    if (err != 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status)) return o;
+    if (o.seconds == 0) o.seconds = Seconds(std::chrono::steady_clock::now() - t0);
+    if (std::find(exitCodes.begin(), exitCodes.end(), WEXITSTATUS(status)) == exitCodes.end()) return o;
     o.peakMB = ru.ru_maxrss / 1024.0;
-    if (countOnly) {
-        o.seconds = Seconds(std::chrono::steady_clock::now() - t0);
-        o.bytes = bytes;
-        o.ok = true;
-    } else {
-        unsigned long long rows = 0, b = 0;
-        long peak = 0;
-        o.ok = std::sscanf(text.c_str(), "%lf %llu %llu %ld", &o.seconds, &rows, &b, &peak) == 4 &&
-               o.seconds >= 0 && peak > 0;
-        o.rows = rows;
-        o.bytes = b;
-        o.peakMB = peak / 1024.0;
+    o.bytes = bytes;
+    if (const auto at = text.find("peak_kB "); at != std::string::npos) {
+        o.peakMB = std::atof(text.c_str() + at + 8) / 1024.0;
+        o.bytes = std::strtoull(text.c_str(), nullptr, 10);
     }
+    o.ok = true;
     return o;
 }
 
-void Report(benchmark::State& state, const std::vector<Outcome>& runs) {
+Outcome RunProgram(const std::filesystem::path& package) {
+    return Spawn({BRISQUEL_PROGRAM, package.string()},
+                 {"BRISQUEL_QUIT_AFTER_FIRST_PREVIEW=1", "QT_QPA_PLATFORM=offscreen"}, false);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Summary {
+    double program = 0, zipfile = 0, unzip = 0, peakMB = 0;
+};
+Summary gSummary;
+
+// Each iteration is one round: the program, zipfile and unzip -p in a
+// rotating order. The iteration's time is the program's.
+void BM_OpenPackageAgainstPeers(benchmark::State& state) {
+    std::vector<double> program, zipfile, unzip;
     double peak = 0;
-    for (const auto& o : runs) peak = std::max(peak, o.peakMB);
+    int round = 0;
+    for (auto _ : state) {
+        Outcome ours;
+        for (int k = 0; k < 3; ++k) {
+            switch ((round + k) % 3) {
+            case 0:
+                ours = RunProgram(gPackage);
+                if (!ours.ok) return state.SkipWithError("the program failed");
+                program.push_back(ours.seconds);
+                peak = std::max(peak, ours.peakMB);
+                break;
+            case 1: {
+                Outcome o = Spawn({"python3", "-c", kZipfileScript, gPackage.string()}, {}, false);
+                if (!o.ok || o.bytes != gListedBytes) return state.SkipWithError("zipfile failed or held other bytes");
+                zipfile.push_back(o.seconds);
+                break;
+            }
+            default: {
+                std::vector<std::string> args = {"unzip", "-p", "-C", gPackage.string()};
+                args.insert(args.end(), kUnzipPatterns.begin(), kUnzipPatterns.end());
+                // 11: a pattern matched nothing (a kind the package lacks).
+                Outcome o = Spawn(args, {}, true, {0, 11});
+                if (!o.ok || o.bytes != gListedBytes) return state.SkipWithError("unzip -p failed or gave other bytes");
+                unzip.push_back(o.seconds);
+            }
+            }
+        }
+        state.SetIterationTime(ours.seconds);
+        ++round;
+    }
+    gSummary = {Median(program), Median(zipfile), Median(unzip), peak};
+    state.counters["vs_zipfile"] = gSummary.program / gSummary.zipfile;
+    state.counters["vs_unzip"] = gSummary.program / gSummary.unzip;
     state.counters["peak_MB"] = peak;
     state.counters["listed_MB"] = gListedBytes / 1048576.0;
-    state.counters["limit_MB"] = 1.2 * gListedBytes / 1048576.0 + 200;
     state.SetBytesProcessed(std::int64_t(state.iterations() * gListedBytes));
 }
 
-void RunChildBenchmark(benchmark::State& state, const char* mode) {
-    std::vector<Outcome> runs;
+void BM_OpenHostilePackage(benchmark::State& state) {
+    double peak = 0;
     for (auto _ : state) {
-        Outcome o = Spawn({gSelf, mode}, false);
-        if (!o.ok || o.rows != gListedCount || o.bytes != gListedBytes) {
-            state.SkipWithError("wrong listing");
-            return;
-        }
+        Outcome o = RunProgram(gHostile.at(std::size_t(state.range(0))));
+        if (!o.ok) return state.SkipWithError("the program failed");
         state.SetIterationTime(o.seconds);
-        runs.push_back(o);
+        peak = std::max(peak, o.peakMB);
     }
-    Report(state, runs);
+    state.counters["peak_MB"] = peak;
 }
 
-void BM_ReadPackageListing(benchmark::State& state) { RunChildBenchmark(state, "--child-listing"); }
-void BM_ExtractZip(benchmark::State& state) { RunChildBenchmark(state, "--child-window"); }
-
-// unzip -p of the listed entries, selected by the filter's own patterns
-// matched without regard to case; the byte count checks the selection.
-void BM_UnzipListed(benchmark::State& state) {
-    std::vector<Outcome> runs;
-    for (auto _ : state) {
-        std::vector<std::string> args = {"unzip", "-p", "-C", gPackage.string()};
-        args.insert(args.end(), gUnzipPatterns.begin(), gUnzipPatterns.end());
-        Outcome o = Spawn(args, true);
-        if (!o.ok || o.bytes != gListedBytes) {
-            state.SkipWithError("unzip -p failed or gave other bytes");
-            return;
-        }
-        state.SetIterationTime(o.seconds);
-        runs.push_back(o);
-    }
-    Report(state, runs);
-}
-
-BENCHMARK(BM_UnzipListed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_ReadPackageListing)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_ExtractZip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> results;  // time, peak MB
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                results[r.run_name.function_name] = {r.GetAdjustedRealTime(), r.counters.at("peak_MB")};
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(BM_OpenPackageAgainstPeers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_OpenHostilePackage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool child = argc == 2 && std::strncmp(argv[1], "--child-", 8) == 0;
-    if (!PreparePackage(child)) {
+    if (!PreparePackage()) {
         std::fprintf(stderr, "could not build or read the package\n");
         return 1;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--child-listing") == 0) return RunListingChild();
-    if (argc == 2 && std::strcmp(argv[1], "--child-window") == 0) return RunWindowChild(argc, argv);
-    gSelf = std::filesystem::read_symlink("/proc/self/exe").string();
     std::printf("package: %s, %.1f MB, %" PRIu64 " entries, %" PRIu64 " listed, %.1f MB listed\n",
                 gPackage.c_str(), std::filesystem::file_size(gPackage) / 1048576.0, gEntryCount, gListedCount,
                 gListedBytes / 1048576.0);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& r = reporter.results;
-    const double limit = 1.2 * gListedBytes / 1048576.0 + 200;
-    if (r.count("BM_UnzipListed")) {
-        const double unzip = r.at("BM_UnzipListed").first;
-        for (const char* name : {"BM_ReadPackageListing", "BM_ExtractZip"})
-            if (r.count(name))
-                std::printf("%s: %.3f x unzip -p (target <= 1.2), peak %.0f MB (target <= %.0f MB)\n", name,
-                            r.at(name).first / unzip, r.at(name).second, limit);
+    benchmark::RunSpecifiedBenchmarks();
+    const Summary& s = gSummary;
+    if (s.program > 0) {
+        std::printf("medians: program %.3f s, zipfile %.3f s, unzip -p %.3f s\n", s.program, s.zipfile, s.unzip);
+        std::printf("program / zipfile: %.3f (target <= 0.4)\n", s.program / s.zipfile);
+        std::printf("program / unzip -p: %.3f (target <= 0.7)\n", s.program / s.unzip);
+        std::printf("program peak: %.0f MB = listed + %.0f MB (target: listed + 60)\n", s.peakMB,
+                    s.peakMB - gListedBytes / 1048576.0);
     }
     benchmark::Shutdown();
     return 0;

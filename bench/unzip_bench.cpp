@@ -1,5 +1,6 @@
-// Reads every entry of a large generated archive whole, as the main window
-// does, and compares with `unzip -p` on the same archive in the same run.
+// Reads every entry of a large generated archive whole and keeps them all, as
+// the main window does, and compares with `unzip -p` on the same archive in
+// the same run.
 #include "kit/UnZipMBS.h"
 #include "platform/PrivateTemp.h"
 
@@ -78,6 +79,7 @@ bool BuildArchive(const FolderItem& file)
 
 void BM_UnZipMBSReadAll(benchmark::State& state)
 {
+    std::vector<std::string> held;
     for (auto _ : state) {
         UnZipMBS zip(*gArchive);
         std::uint64_t bytes = 0;
@@ -86,8 +88,10 @@ void BM_UnZipMBSReadAll(benchmark::State& state)
         while (zip.Lasterror == 0) {
             auto info = zip.FileInfo();
             zip.OpenCurrentFile();
-            if (auto data = zip.ReadCurrentFile(info->UncompressedSize + 5000000))
+            if (auto data = zip.ReadCurrentFile(info->UncompressedSize + 5000000)) {
                 bytes += data->size();
+                held.push_back(std::move(*data));
+            }
             zip.CloseCurrentFile();
             if (zip.Lasterror != 0)
                 state.SkipWithError("CRC error");
@@ -97,6 +101,11 @@ void BM_UnZipMBSReadAll(benchmark::State& state)
         if (bytes != gTotalBytes || entries != gEntries)
             state.SkipWithError("short read");
         benchmark::DoNotOptimize(bytes);
+        // Giving the memory back is not part of the read.
+        state.PauseTiming();
+        held.clear();
+        held.shrink_to_fit();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gTotalBytes));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)zip.Comment();
     (void)zip.Count();
     zip.GoToFirstFile();
+    const auto first = zip.GetFilePos();
     int entry = 0;
     do {
         (void)zip.FileName();
@@ -60,5 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zip.GoToNextFile();
         ++entry;
     } while (zip.Lasterror == 0);
+
+    // Back to the first entry by its position, read into memory taken
+    // beforehand, as the package walk's threads do.
+    if (first) {
+        zip.GoToFilePos(*first);
+        zip.OpenCurrentFile();
+        std::string into;
+        into.reserve(1000);
+        if (zip.ReadCurrentFile(1u << 20, into) && into.size() > (1u << 20))
+            std::abort();
+        zip.CloseCurrentFile();
+    }
     return 0;
 }

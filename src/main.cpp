@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/FirstPaintExit.h"
 #include "app/Startup.h"
+#include "mainwindow/FirstPaintQuit.h"
 #include "mainwindow/Window1.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
         FirstPaintExit::WatchIfAsked(w->Content());
         w->show();
         w->ExtractZip(file);
+        FirstPaintQuit::WatchIfAsked(w);
     });
     return _Main(argc, argv);
 }

@@ -67,7 +67,9 @@ int MyIPAListBox::AddEntryRow(const QString& name, const QString& ext, const QSt
     item->mBytes = std::move(bytes);
     item->mDecoded = false;
     addTopLevelItem(item);
-    return indexOfTopLevelItem(item);
+    // Searching for the item would make opening a package quadratic in its rows.
+    const int last = topLevelItemCount() - 1;
+    return topLevelItem(last) == item ? last : indexOfTopLevelItem(item);
 }
 
 void MyIPAListBox::RemoveAllRows() {

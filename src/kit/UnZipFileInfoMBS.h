@@ -13,6 +13,10 @@ struct UnZipFileInfoMBS {
     // gives a valid date; so does a time that local clocks skipped (it keeps
     // its fields, at the local offset before the change).
     QDateTime Date;
+    // Where the entry's local header starts in the file (not part of the
+    // plug-in's interface: the package walk uses it to find entries whose data
+    // overlaps).
+    std::uint64_t LocalHeaderPosition = 0;
 
     static QDateTime DosDateToLocal(std::uint32_t dosDateTime);
 };

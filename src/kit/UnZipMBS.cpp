@@ -1,22 +1,29 @@
 #include "kit/UnZipMBS.h"
 
+#include "kit/UninitializedString.h"
+#include "kit/ZipArchiveFile.h"
+#include "kit/ZipDirectoryCursor.h"
 #include "kit/ZipEndRecord.h"
-
-#include <minizip/unzip.h>
+#include "kit/ZipEntryStream.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <fstream>
 #include <new>
-#include <system_error>
 
 namespace {
 
-// Bytes asked of minizip per call: it counts in int.
-constexpr std::size_t kMaxPerCall = std::size_t{1} << 30;
-// The first buffer for an entry, and the least growth step.
+constexpr int kOk = 0;
+constexpr int kEnd = -100;
+constexpr int kParamError = -102;
+constexpr int kInternalError = -104;
+
+// The first buffer for an entry of unknown size, and the least growth step.
 constexpr std::size_t kMinGrowth = std::size_t{256} << 10;
+// Deflate packs at most about 1032 to 1; an entry whose compressed data could
+// fill far less than the count asked for grows as its bytes arrive instead.
+constexpr std::uint64_t kTrustedRatio = 8;
+constexpr std::uint64_t kTrustedSlack = std::uint64_t{1} << 20;
+constexpr std::size_t kMaxKnownDates = 4096;
 
 // The next buffer size once `needed` bytes have arrived: geometric, so the
 // buffer is never more than twice what arrived (plus kMinGrowth), and exactly
@@ -30,56 +37,31 @@ std::size_t NextCapacity(std::size_t needed, std::uint64_t declared, std::uint64
     return static_cast<std::size_t>(std::max<std::uint64_t>(grown, needed));
 }
 
-std::optional<ZipEndRecord::Found> ReadTail(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in.seekg(0, std::ios::end))
-        return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return std::nullopt;
-    const auto want = static_cast<std::streamoff>(
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(size), ZipEndRecord::kMaxTail));
-    std::string tail(static_cast<std::size_t>(want), '\0');
-    if (!in.seekg(size - want) || !in.read(tail.data(), want))
-        return std::nullopt;
-    return ZipEndRecord::Locate(tail);
-}
-
 }  // namespace
 
-void UnZipMBS::Closer::operator()(void* handle) const noexcept
+UnZipMBS::UnZipMBS(const FolderItem& file)
+    : mFile(std::make_unique<ZipArchiveFile>(file.Path())), mOpenResult(kParamError)
 {
-    unzClose(handle);
+    auto directory = mFile->IsOpen() ? ZipEndRecord::ReadDirectory(*mFile) : std::nullopt;
+    if (!directory) {
+        mFile.reset();
+        Lasterror = kParamError;
+        return;
+    }
+    mShift = directory->shift;
+    mCount = directory->entries;
+    mComment = directory->comment;
+    mCursor = std::make_unique<ZipDirectoryCursor>(*mFile, *directory);
+    Lasterror = kOk;
 }
 
-UnZipMBS::UnZipMBS(const FolderItem& file)
-    : mOpenResult(UNZ_PARAMERROR)
-{
-    const std::filesystem::path& path = file.Path();
-    // Only a regular file: opening a FIFO or a device could block or never end.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        Lasterror = UNZ_PARAMERROR;
-        return;
-    }
-    // minizip reads a cut-short end record as if the missing fields were
-    // there; such a file is no archive here.
-    auto tail = ReadTail(path);
-    if (!tail || !tail->complete) {
-        Lasterror = UNZ_PARAMERROR;
-        return;
-    }
-    mTailComment = std::move(tail->comment);
-    mZip.reset(unzOpen64(path.c_str()));
-    Lasterror = mZip ? UNZ_OK : UNZ_PARAMERROR;
-}
+UnZipMBS::~UnZipMBS() = default;
 
 bool UnZipMBS::NoArchive()
 {
-    if (mZip)
+    if (mCursor)
         return false;
-    Lasterror = UNZ_PARAMERROR;
+    Lasterror = kParamError;
     return true;
 }
 
@@ -87,72 +69,34 @@ std::string UnZipMBS::Comment()
 {
     if (NoArchive())
         return {};
-    unz_global_info64 info{};
-    int err = unzGetGlobalInfo64(mZip.get(), &info);
-    if (err != UNZ_OK) {
-        Lasterror = err;
-        return {};
-    }
-    if (info.size_comment > 0) {
-        std::string text(info.size_comment, '\0');
-        const int got = unzGetGlobalComment(mZip.get(), text.data(), info.size_comment);
-        if (got >= 0) {
-            text.resize(static_cast<std::size_t>(got));
-            Lasterror = UNZ_OK;
-            return text;
-        }
-        // A comment cut short: give what the file holds.
-    }
-    // minizip gives Zip64 archives no comment; the classic end record, which
-    // every archive carries last, has it.
-    Lasterror = UNZ_OK;
-    return mTailComment;
+    Lasterror = kOk;
+    return mComment;
 }
 
 std::uint64_t UnZipMBS::Count()
 {
     if (NoArchive())
         return 0;
-    unz_global_info64 info{};
-    Lasterror = unzGetGlobalInfo64(mZip.get(), &info);
-    return Lasterror == UNZ_OK ? info.number_entry : 0;
+    Lasterror = kOk;
+    return mCount;
 }
 
 void UnZipMBS::DropOpenEntry()
 {
-    if (mEntryOpen)
-        unzCloseCurrentFile(mZip.get());
-    mEntryOpen = false;
-    mOpenResult = UNZ_PARAMERROR;
+    mEntry.reset();
+    mOpenResult = kParamError;
 }
 
-// Records the outcome of a step and, on success, the new entry's name and
-// information, so FileName and FileInfo need no further reads.
+// Records the outcome of a step and, on success, the new entry's information.
 void UnZipMBS::SetStep(int result)
 {
-    mHasCurrent = false;
-    mCurrentName.clear();
+    mHasCurrent = result == kOk;
     mCurrentInfo = {};
-    mCurrentMethod = 0;
-    mCurrentEncrypted = false;
-    if (result == UNZ_OK) {
-        unz_file_info64 info{};
-        result = unzGetCurrentFileInfo64(mZip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0);
-        if (result == UNZ_OK) {
-            // size_filename comes from a 16-bit field.
-            std::string name(info.size_filename, '\0');
-            result = unzGetCurrentFileInfo64(mZip.get(), &info, name.data(), info.size_filename,
-                                             nullptr, 0, nullptr, 0);
-            if (result == UNZ_OK) {
-                mHasCurrent = true;
-                mCurrentName = std::move(name);
-                mCurrentMethod = info.compression_method;
-                mCurrentEncrypted = (info.flag & 1) != 0;
-                mCurrentInfo.CompressedSize = info.compressed_size;
-                mCurrentInfo.UncompressedSize = info.uncompressed_size;
-                mCurrentInfo.Date = UnZipFileInfoMBS::DosDateToLocal(static_cast<std::uint32_t>(info.dosDate));
-            }
-        }
+    if (mHasCurrent) {
+        const ZipCentralRecord& r = mCursor->Current();
+        mCurrentInfo.CompressedSize = r.compressedSize;
+        mCurrentInfo.UncompressedSize = r.uncompressedSize;
+        mCurrentInfo.LocalHeaderPosition = r.localOffset + mShift;
     }
     Lasterror = result;
 }
@@ -162,14 +106,7 @@ void UnZipMBS::GoToFirstFile()
     if (NoArchive())
         return;
     DropOpenEntry();
-    unz_global_info64 info{};
-    if (unzGetGlobalInfo64(mZip.get(), &info) == UNZ_OK && info.number_entry == 0) {
-        // An empty directory: minizip would read the end record as an entry.
-        mHasCurrent = false;
-        Lasterror = UNZ_END_OF_LIST_OF_FILE;
-        return;
-    }
-    SetStep(unzGoToFirstFile(mZip.get()));
+    SetStep(mCursor->First());
 }
 
 void UnZipMBS::GoToNextFile()
@@ -178,10 +115,25 @@ void UnZipMBS::GoToNextFile()
         return;
     DropOpenEntry();
     if (!mHasCurrent) {
-        Lasterror = UNZ_END_OF_LIST_OF_FILE;
+        Lasterror = kEnd;
         return;
     }
-    SetStep(unzGoToNextFile(mZip.get()));
+    SetStep(mCursor->Next());
+}
+
+std::optional<UnZipMBS::FilePos> UnZipMBS::GetFilePos() const
+{
+    if (!mCursor || !mHasCurrent)
+        return std::nullopt;
+    return FilePos{mCursor->Position(), mCursor->Index()};
+}
+
+void UnZipMBS::GoToFilePos(const FilePos& pos)
+{
+    if (NoArchive())
+        return;
+    DropOpenEntry();
+    SetStep(mCursor->GoTo(pos.position, pos.index));
 }
 
 std::string UnZipMBS::FileName()
@@ -189,11 +141,11 @@ std::string UnZipMBS::FileName()
     if (NoArchive())
         return {};
     if (!mHasCurrent) {
-        Lasterror = UNZ_PARAMERROR;
+        Lasterror = kParamError;
         return {};
     }
-    Lasterror = UNZ_OK;
-    return mCurrentName;
+    Lasterror = kOk;
+    return mCursor->Current().name;
 }
 
 std::shared_ptr<UnZipFileInfoMBS> UnZipMBS::FileInfo()
@@ -201,98 +153,144 @@ std::shared_ptr<UnZipFileInfoMBS> UnZipMBS::FileInfo()
     if (NoArchive())
         return nullptr;
     if (!mHasCurrent) {
-        Lasterror = UNZ_PARAMERROR;
+        Lasterror = kParamError;
         return nullptr;
     }
-    Lasterror = UNZ_OK;
-    return std::make_shared<UnZipFileInfoMBS>(mCurrentInfo);
+    Lasterror = kOk;
+    // Taking a date as local time reads the system's time zone each time;
+    // the entries of a package share a handful of stamps.
+    const std::uint32_t dos = mCursor->Current().dosDate;
+    auto known = mDates.find(dos);
+    if (known == mDates.end()) {
+        if (mDates.size() >= kMaxKnownDates)
+            mDates.clear();
+        known = mDates.emplace(dos, UnZipFileInfoMBS::DosDateToLocal(dos)).first;
+    }
+    auto info = std::make_shared<UnZipFileInfoMBS>(mCurrentInfo);
+    info->Date = known->second;
+    return info;
 }
 
 void UnZipMBS::OpenCurrentFile()
 {
-    if (!mZip)
+    if (!mCursor)
         return;
     DropOpenEntry();
     if (!mHasCurrent)
         return;
-    // minizip built without bzip2 would hand out a bzip2 entry's packed bytes
-    // as its contents, and an encrypted entry's cipher text without a
-    // password: only plain stored and deflated entries can be read.
-    if ((mCurrentMethod != 0 && mCurrentMethod != Z_DEFLATED) || mCurrentEncrypted) {
-        mOpenResult = UNZ_BADZIPFILE;
-        return;
+    mEntry = std::make_unique<ZipEntryStream>(*mFile, mCursor->Current(), mShift);
+    mOpenResult = mEntry->Status();
+    if (mOpenResult != kOk)
+        mEntry.reset();
+}
+
+// Reads n bytes that the entry's data is known to be able to fill into a
+// buffer of that size, taken once and never zeroed first.
+bool UnZipMBS::ReadAtOnce(std::string& out, std::size_t n)
+{
+    std::int64_t failure = 0;
+    UninitializedString::Fill(out, n, [&](char* dest, std::size_t size) {
+        std::size_t have = 0;
+        while (have < size) {
+            const std::int64_t got = mEntry->Read(dest + have, size - have);
+            if (got <= 0) {
+                failure = got;
+                break;
+            }
+            have += static_cast<std::size_t>(got);
+        }
+        return have;
+    });
+    if (failure < 0) {
+        Lasterror = static_cast<std::int32_t>(failure);
+        return false;
     }
-    mOpenResult = unzOpenCurrentFile(mZip.get());
-    mEntryOpen = mOpenResult == UNZ_OK;
-    mOpenDeclaredSize = mCurrentInfo.UncompressedSize;
+    return true;
+}
+
+// Reads up to limit bytes into a buffer that grows as they arrive.
+bool UnZipMBS::ReadGrowing(std::string& out, std::uint64_t limit)
+{
+    std::size_t have = 0;
+    char probe[16384];
+    while (have < limit) {
+        char* dest;
+        std::size_t want;
+        const bool full = have == out.size();
+        if (full) {
+            // Ask for more before growing, so an entry that has ended costs no new memory.
+            dest = probe;
+            want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof probe, limit - have));
+        } else {
+            dest = out.data() + have;
+            want = out.size() - have;
+        }
+        const std::int64_t got = mEntry->Read(dest, want);
+        if (got < 0) {
+            Lasterror = static_cast<std::int32_t>(got);
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (full) {
+            out.resize(NextCapacity(have + static_cast<std::size_t>(got), have + mEntry->Left(), limit));
+            std::memcpy(out.data() + have, probe, static_cast<std::size_t>(got));
+        }
+        have += static_cast<std::size_t>(got);
+    }
+    out.resize(have);
+    return true;
 }
 
 std::optional<std::string> UnZipMBS::ReadCurrentFile(std::uint64_t n)
 {
-    if (NoArchive())
-        return std::nullopt;
-    if (!mEntryOpen) {
-        Lasterror = mOpenResult;
-        return std::nullopt;
-    }
     std::string out;
-    const std::uint64_t limit = std::min<std::uint64_t>(n, out.max_size());
-    std::size_t have = 0;
+    if (!ReadCurrentFile(n, out))
+        return std::nullopt;
+    return out;
+}
+
+bool UnZipMBS::ReadCurrentFile(std::uint64_t n, std::string& out)
+{
+    out.clear();
+    if (NoArchive())
+        return false;
+    if (!mEntry) {
+        Lasterror = mOpenResult;
+        return false;
+    }
+    const std::uint64_t limit = std::min({n, std::uint64_t{out.max_size()}, mEntry->Left()});
+    const std::uint64_t in = mEntry->LeftIn();
+    const bool fillable = limit <= (in > (UINT64_MAX - kTrustedSlack) / kTrustedRatio
+                                        ? UINT64_MAX
+                                        : in * kTrustedRatio + kTrustedSlack);
     try {
-        char probe[16384];
-        while (have < limit) {
-            char* dest;
-            std::size_t want;
-            const bool full = have == out.size();
-            if (full) {
-                // Ask for more before growing, so an entry that has ended costs no new memory.
-                dest = probe;
-                want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof probe, limit - have));
-            } else {
-                dest = out.data() + have;
-                want = std::min(out.size() - have, kMaxPerCall);
-            }
-            const int got = unzReadCurrentFile(mZip.get(), dest, static_cast<unsigned>(want));
-            if (got < 0) {
-                Lasterror = got;
-                return std::nullopt;
-            }
-            if (got == 0)
-                break;
-            if (full) {
-                out.resize(NextCapacity(have + static_cast<std::size_t>(got), mOpenDeclaredSize, limit));
-                std::memcpy(out.data() + have, probe, static_cast<std::size_t>(got));
-            }
-            have += static_cast<std::size_t>(got);
+        const bool ok = fillable ? ReadAtOnce(out, static_cast<std::size_t>(limit)) : ReadGrowing(out, limit);
+        if (!ok) {
+            out.clear();
+            return false;
         }
     } catch (const std::bad_alloc&) {
-        Lasterror = UNZ_INTERNALERROR;
-        return std::nullopt;
+        out.clear();
+        Lasterror = kInternalError;
+        return false;
     }
-    if (have == 0) {
-        // Nothing left, or nothing asked: not an error.
-        Lasterror = UNZ_OK;
-        return std::nullopt;
-    }
+    Lasterror = kOk;
     // A directory that overstated the size leaves slack; give it back.
-    const bool wasteful = out.size() - have > have / 8 + 4096;
-    out.resize(have);
-    if (wasteful)
+    if (out.capacity() - out.size() > out.size() / 8 + 4096)
         out.shrink_to_fit();
-    Lasterror = UNZ_OK;
-    return out;
+    return !out.empty();  // empty: nothing left, or nothing asked; not an error
 }
 
 void UnZipMBS::CloseCurrentFile()
 {
     if (NoArchive())
         return;
-    if (!mEntryOpen) {
-        Lasterror = UNZ_PARAMERROR;
-        mOpenResult = UNZ_PARAMERROR;
+    if (!mEntry) {
+        Lasterror = kParamError;
+        mOpenResult = kParamError;
         return;
     }
-    Lasterror = unzCloseCurrentFile(mZip.get());
-    mEntryOpen = false;
-    mOpenResult = UNZ_PARAMERROR;
+    Lasterror = mEntry->Finish();
+    DropOpenEntry();
 }

@@ -9,6 +9,7 @@
 #include "package/ipaIconModule.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QTreeWidget>
@@ -48,14 +49,23 @@ void Window1::ExtractZip(const FolderItemPtr& item) {
 
     mPlb->RemoveAllRows();
     mPlb->setUpdatesEnabled(false);
+    // A package's entries share a handful of time stamps; each text is made
+    // once. Keyed by the stamp's fields: hashing a local date and time would
+    // read the system's time zone for each row.
+    QHash<qint64, QString> dateTexts;
     for (ListedEntry& e : listing.entries) {
         const QString readSize = e.opened ? QString::number(e.bytes.size()) : QString();
         const QString path = e.opened ? EntryRow::NameText(e.storedPath) : QString();
         // Every root artwork shows "jpg", whichever letter case it is stored in.
         const bool artwork = e.opened && EqualsNoCase(e.storedPath, "iTunesArtwork");
         const QString ext = artwork ? QStringLiteral("jpg") : EntryRow::NameText(e.name.extension);
+        const qint64 stamp = e.date.isValid()
+                                 ? e.date.date().toJulianDay() * 86'400'000 + e.date.time().msecsSinceStartOfDay()
+                                 : -1;
+        auto date = dateTexts.constFind(stamp);
+        if (date == dateTexts.cend()) date = dateTexts.insert(stamp, DateText(e.date));
         const int r = mPlb->AddEntryRow(EntryRow::NameText(e.name.lastPart), ext, readSize,
-                                        QString::number(e.compressedSize), DateText(e.date), path, std::move(e.bytes));
+                                        QString::number(e.compressedSize), *date, path, std::move(e.bytes));
         if (EntryRow* row = mPlb->Row(r)) {
             row->mStoredName = std::move(e.name.lastPart);
             row->mStoredPath = std::move(e.storedPath);

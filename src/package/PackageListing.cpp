@@ -1,6 +1,8 @@
 #include "package/PackageListing.h"
 
 #include "kit/UnZipMBS.h"
+#include "package/DataRanges.h"
+#include "package/EntryReads.h"
 
 #include <algorithm>
 
@@ -8,12 +10,12 @@ namespace {
 
 constexpr std::string_view kListedExtensions[] = {".png", ".jpg", ".tif", ".txt", ".caf", ".wav",
                                                   ".aif", ".avi", ".m4a", ".m4v", ".mp3", ".mp4"};
-// The read asks for the declared size plus this margin: the directory's size
-// may be wrong, and the reader only hands over what really arrives.
-constexpr std::uint64_t kReadMargin = 5'000'000;
+// The least an entry occupies in the file before its data.
+constexpr std::uint64_t kLocalHeaderSize = 30;
 
 // Listed entries (pictures, sounds, movies, property lists) barely compress,
-// so what a real package unpacks to stays far below this.
+// so what a real package unpacks to stays far below this. It bounds what the
+// walk inflates, so a small package cannot keep it busy for long either.
 std::uint64_t DefaultTotalBytes(std::uint64_t packageLength) {
     constexpr std::uint64_t kFloor = std::uint64_t(256) << 20;
     constexpr std::uint64_t kRatio = 32;
@@ -61,41 +63,52 @@ PackageListing ReadPackageListing(const FolderItem& item, std::uint64_t maxEntry
     UnZipMBS zip(item);
     out.comment = zip.Comment();
     out.count = zip.Count();
+    // First the directory, choosing what to read; then the reads, in parallel.
+    struct Chosen {
+        std::size_t row;
+        UnZipMBS::FilePos pos;
+        std::uint64_t count;
+    };
+    std::vector<Chosen> chosen;
+    DataRanges used;
     zip.GoToFirstFile();
     do {
         const std::string path = zip.FileName();
         if (IsListedEntry(path)) {
+            const auto info = zip.FileInfo();
+            // Records that share data (a bomb listed many times) inflate it once.
+            const bool overlaps =
+                info && used.Add(info->LocalHeaderPosition, kLocalHeaderSize + info->CompressedSize);
             ListedEntry e;
             e.storedPath = path;
             e.name = SplitEntryName(path);
-            const auto info = zip.FileInfo();
             if (info) {
                 e.compressedSize = info->CompressedSize;
                 e.date = info->Date;
-            }
-            zip.OpenCurrentFile();
-            if (zip.Lasterror == 0) {
                 e.opened = true;
-                const std::uint64_t declared = info ? info->UncompressedSize : 0;
-                std::uint64_t want = declared > UINT64_MAX - kReadMargin ? UINT64_MAX : declared + kReadMargin;
-                // One byte past the room left tells an entry that is too large to hold;
-                // such an entry is kept empty rather than cut short.
-                const std::uint64_t room = std::min(maxEntryBytes, budget);
-                if (room < UINT64_MAX) want = std::min(want, room + 1);
-                if (auto bytes = zip.ReadCurrentFile(want); bytes && bytes->size() <= room) {
-                    budget -= bytes->size();
-                    e.bytes = std::move(*bytes);
+                // The reader never gives more than the directory's size, so
+                // that is what the entry can cost; one that cannot be held
+                // whole is not read at all rather than read and dropped.
+                const std::uint64_t declared = info->UncompressedSize;
+                const auto pos = zip.GetFilePos();
+                if (!overlaps && pos && declared <= std::min(maxEntryBytes, budget)) {
+                    budget -= declared;
+                    chosen.push_back({out.entries.size(), *pos, declared});
                 }
                 const int row = int(out.entries.size());
                 if (EqualsNoCase(path, "iTunesArtwork"))
                     out.artworkRow = row;
                 else if (EqualsNoCase(path, "iTunesMetadata.plist"))
                     out.metadataRow = row;
-                zip.CloseCurrentFile();
             }
             out.entries.push_back(std::move(e));
         }
         zip.GoToNextFile();
     } while (zip.Lasterror == 0);
+
+    std::vector<EntryRead> reads;
+    reads.reserve(chosen.size());
+    for (const Chosen& c : chosen) reads.push_back({c.pos, c.count, &out.entries[c.row].bytes});
+    ReadEntries(item, reads);
     return out;
 }

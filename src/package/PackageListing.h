@@ -44,10 +44,13 @@ struct PackageListing {
 // Reads the listing of the archive at item. A file that is no archive gives an
 // empty listing; a failing step ends the walk and keeps the rows read so far.
 // maxEntryBytes bounds what one entry may occupy in memory, maxTotalBytes what
-// all the entries held together may occupy (by default 32 times the package's
-// length plus 256 MiB, so a small archive of highly compressed entries cannot
-// exhaust memory). An entry whose data runs past either bound is listed with
-// no bytes, as one that cannot be read; later entries that fit are still read.
+// the walk inflates for all the entries together (by default 32 times the
+// package's length plus 256 MiB, so a small archive of highly compressed
+// entries can neither exhaust memory nor keep the walk busy for long). An
+// entry whose directory size runs past either bound is listed with no bytes,
+// as one that cannot be read; later entries that fit are still read. So is an
+// entry whose data overlaps an earlier listed entry's. The entries are read on
+// several threads; the rows keep the archive's order.
 PackageListing ReadPackageListing(const FolderItem& item,
                                   std::uint64_t maxEntryBytes = std::uint64_t(1) << 30,
                                   std::optional<std::uint64_t> maxTotalBytes = std::nullopt);

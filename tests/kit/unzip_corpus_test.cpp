@@ -12,6 +12,7 @@ namespace {
 TEST(UnZipCorpusTest, RealPackagesWalkAndRead)
 {
     const std::filesystem::path dir = std::filesystem::path(BRISQUEL_CORPUS_DIR) / "ipa";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "corpus not present";
     int packages = 0;
     for (const auto& item : std::filesystem::directory_iterator(dir)) {
         if (item.path().extension() != ".ipa")

@@ -18,30 +18,6 @@ ZipScratch::~ZipScratch()
     mFolder->DeleteTree();
 }
 
-std::uint32_t Crc32(const std::string& data)
-{
-    return static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-}
-
-std::string DeflateRaw(const std::string& data)
-{
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2");
-    std::string out(deflateBound(&z, data.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const int err = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    if (err != Z_STREAM_END)
-        throw std::runtime_error("deflate");
-    return out;
-}
-
 bool WriteZip(const FolderItem& file, const std::vector<ZipEntrySpec>& entries, const std::string& comment)
 {
     zipFile zf = zipOpen64(file.Path().c_str(), APPEND_STATUS_CREATE);

@@ -1,6 +1,7 @@
 // Writes ZIP archives for the archive-reader tests with minizip's writer.
 #pragma once
 
+#include "RawZip.h"
 #include "platform/FolderItem.h"
 
 #include <cstdint>
@@ -43,7 +44,3 @@ private:
 // Writes the archive; false when minizip reports any failure.
 bool WriteZip(const FolderItem& file, const std::vector<ZipEntrySpec>& entries,
               const std::string& comment = {});
-
-// Raw deflate of data (as stored in a ZIP entry).
-std::string DeflateRaw(const std::string& data);
-std::uint32_t Crc32(const std::string& data);

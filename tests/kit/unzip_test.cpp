@@ -1,6 +1,8 @@
 #include "kit/UnZipMBS.h"
 #include "kit/ZipEndRecord.h"
+#include "platform/ProcessMemory.h"
 #include "unzip_fixture.h"
+#include "RawZip.h"
 
 #include <gtest/gtest.h>
 
@@ -555,6 +557,114 @@ TEST_F(UnZipTest, DeclaredSizeBelowRealStopsThereAndFailsTheCheck)
         EXPECT_EQ(w.data, real.substr(0, 10)) << w.name;
         EXPECT_EQ(w.closeError, -105) << w.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnZipTest, Zip64FieldsEntriesPastFourGiBAndLongComments)
+{
+    const std::string icon = Pattern(5000, 9);
+    const std::string plist = Pattern(300, 10);
+    const std::string body = Pattern(3000, 11);
+    struct Case {
+        const char* what;
+        std::vector<RawZipEntry> entries;
+        std::string comment;
+    };
+    const std::vector<Case> cases = {
+        // As `zip -0 a.zip big.bin Icon.png Info.plist` with a 4.3 GB big.bin
+        // writes it (the data of big.bin is a hole in the file).
+        {"past 4 GiB", {RawZeros("big.bin", 4'300'000'000), RawStored("Icon.png", icon), RawDeflated("Info.plist", plist)}, ""},
+        {"sizes in the Zip64 field", {RawStored("a.bin", body, true), RawDeflated("b.bin", body, true)}, "z"},
+        {"comment of 65514 bytes", {RawStored("a.txt", body)}, std::string(65514, 'c')},
+        {"comment of 65535 bytes", {RawDeflated("a.txt", body)}, std::string(65535, 'd')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = scratch.File("z64.zip");
+        ASSERT_TRUE(WriteRawZip(file->Path(), c.entries, c.comment));
+        UnZipMBS zip(*file);
+        ASSERT_EQ(zip.Lasterror, 0);
+        EXPECT_EQ(zip.Comment(), c.comment);
+        EXPECT_EQ(zip.Count(), c.entries.size());
+        zip.GoToFirstFile();
+        for (const RawZipEntry& e : c.entries) {
+            ASSERT_EQ(zip.Lasterror, 0);
+            EXPECT_EQ(zip.FileName(), e.name);
+            auto info = zip.FileInfo();
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->UncompressedSize, e.size);
+            if (e.size < (1u << 20)) {
+                zip.OpenCurrentFile();
+                auto data = zip.ReadCurrentFile(info->UncompressedSize + 5000000);
+                ASSERT_TRUE(data.has_value()) << e.name << " error " << zip.Lasterror;
+                EXPECT_EQ(*data, e.name == "Icon.png" ? icon : e.name == "Info.plist" ? plist : body) << e.name;
+                zip.CloseCurrentFile();
+                EXPECT_EQ(zip.Lasterror, 0) << e.name;
+            }
+            zip.GoToNextFile();
+        }
+        EXPECT_EQ(zip.Lasterror, -100);
+        file->Delete();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnZipTest, ArchivesBehindAStubOpen)
+{
+    // A self-extracting stub moves every position the records state; with
+    // 65,536 entries the directory's end is a Zip64 one.
+    for (const int count : {3, 0x10000}) {
+        SCOPED_TRACE(count);
+        std::vector<RawZipEntry> entries;
+        for (int i = 0; i < count; ++i)
+            entries.push_back(RawStored("e" + std::to_string(i) + ".txt", "entry " + std::to_string(i)));
+        auto plain = scratch.File("plain.zip");
+        ASSERT_TRUE(WriteRawZip(plain->Path(), entries));
+        auto file = scratch.File("stub.zip");
+        ASSERT_TRUE(file->WriteAll(std::string(4096, 'S') + *plain->ReadAll()));
+        UnZipMBS zip(*file);
+        ASSERT_EQ(zip.Lasterror, 0);
+        EXPECT_EQ(zip.Count(), static_cast<std::uint64_t>(count));
+        zip.GoToFirstFile();
+        std::optional<std::string> last;
+        int walked = 0;
+        while (zip.Lasterror == 0) {
+            ++walked;
+            zip.OpenCurrentFile();
+            last = zip.ReadCurrentFile(100);
+            zip.GoToNextFile();
+        }
+        EXPECT_EQ(zip.Lasterror, -100);
+        EXPECT_EQ(walked, count);
+        EXPECT_EQ(last, "entry " + std::to_string(count - 1));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnZipTest, PackedSizeBeyondTheFileTakesNoMemory)
+{
+    // The directory claims 1 GiB of packed and unpacked data; the file holds
+    // 3,000 bytes of it. Nothing may be taken (let alone touched) for the rest.
+    RawZipEntry e = RawStored("claims.bin", Pattern(3000, 12));
+    e.size = e.claimedPacked = std::uint64_t{1} << 30;
+    auto file = scratch.File("claims.zip");
+    ASSERT_TRUE(WriteRawZip(file->Path(), {e}));
+    const long before = ProcessMemory::PeakKB();
+    UnZipMBS zip(*file);
+    zip.GoToFirstFile();
+    zip.OpenCurrentFile();
+    EXPECT_EQ(zip.ReadCurrentFile(e.size + 5000000), std::nullopt);
+    EXPECT_EQ(zip.Lasterror, -1);  // the file ends early
+    EXPECT_LT(ProcessMemory::PeakKB() - before, 64 * 1024);
 }
 
 }  // namespace

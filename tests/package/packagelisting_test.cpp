@@ -1,5 +1,6 @@
 #include "package/PackageListing.h"
 
+#include "RawZip.h"
 #include "TestZip.h"
 #include "platform/PrivateTemp.h"
 
@@ -180,4 +181,67 @@ TEST(PackageListing, RealPackagesList) {
         }
     }
     EXPECT_GT(packages, 0);
+}
+
+TEST(PackageListing, EntriesPastTheFourGiBMarkHaveTheirBytes) {
+    // As `zip -0 a.zip big.bin Icon.png Info.plist` with a 4.3 GB big.bin
+    // writes it; big.bin's data is a hole in the file.
+    ScratchDir s;
+    ASSERT_TRUE(s.dir);
+    const std::string icon(5000, 'i');
+    const std::string plist = "bplist00 and more";
+    ASSERT_TRUE(WriteRawZip(s / "big.ipa", {RawZeros("big.bin", 4'300'000'000), RawStored("Icon.png", icon),
+                                            RawDeflated("Info.plist", plist)}));
+    const PackageListing l = ReadPackageListing(FolderItem(s / "big.ipa"));
+    EXPECT_EQ(l.count, 3u);
+    ASSERT_EQ(Paths(l), (std::vector<std::string>{"Icon.png", "Info.plist"}));
+    EXPECT_TRUE(l.entries[0].bytes == icon);
+    EXPECT_EQ(l.entries[1].bytes, plist);
+}
+
+TEST(PackageListing, EntriesSharingAnEarlierEntrysDataAreListedWithoutBytes) {
+    // Records pointing at data that an earlier listed record already covers
+    // would inflate the same data again and again.
+    ScratchDir s;
+    ASSERT_TRUE(s.dir);
+    std::vector<RawZipEntry> entries = {RawDeflatedZeros("Payload/a.png", 8), RawStored("Payload/c.txt", "text")};
+    for (int i = 0; i < 40; ++i) entries.push_back(RawSharing("Payload/b" + std::to_string(i) + ".png", entries[0], 0));
+    entries.push_back(RawSharing("Payload/d.txt", entries[1], 1));
+    entries.push_back(RawStored("Payload/e.txt", "last"));
+    ASSERT_TRUE(WriteRawZip(s / "shared.ipa", entries));
+
+    const PackageListing l = ReadPackageListing(FolderItem(s / "shared.ipa"));
+    ASSERT_EQ(l.entries.size(), 44u);
+    EXPECT_TRUE(l.entries[0].bytes == std::string(8u << 20, '\0'));
+    EXPECT_EQ(l.entries[1].bytes, "text");
+    for (std::size_t i = 2; i < 43; ++i) {
+        SCOPED_TRACE(l.entries[i].storedPath);
+        EXPECT_TRUE(l.entries[i].opened);
+        EXPECT_TRUE(l.entries[i].bytes.empty());
+    }
+    EXPECT_EQ(l.entries[43].bytes, "last");
+}
+
+TEST(PackageListing, ParallelReadsGiveTheEntriesInArchiveOrder) {
+    // Enough data for every core to take part; each row must hold its own
+    // entry's bytes, as one reader walking the archive gives them.
+    ScratchDir s;
+    ASSERT_TRUE(s.dir);
+    std::vector<TestZipEntry> entries;
+    std::uint32_t x = 7;
+    for (int i = 0; i < 300; ++i) {
+        std::string data(20000 + (i * 7919) % 90000, '\0');
+        for (char& c : data) c = static_cast<char>((x = x * 1103515245u + 12345u) >> (i % 2 ? 24 : 29));
+        entries.push_back({"Payload/A.app/r" + std::to_string(i) + (i % 5 ? ".png" : ".bin"), data, i % 3 != 0});
+    }
+    ASSERT_TRUE(WriteTestZip(s / "many.ipa", entries));
+    const PackageListing l = ReadPackageListing(FolderItem(s / "many.ipa"));
+    std::vector<const TestZipEntry*> listed;
+    for (const auto& e : entries)
+        if (IsListedEntry(e.name)) listed.push_back(&e);
+    ASSERT_EQ(l.entries.size(), listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(l.entries[i].storedPath, listed[i]->name);
+        EXPECT_TRUE(l.entries[i].bytes == listed[i]->data) << listed[i]->name;
+    }
 }
