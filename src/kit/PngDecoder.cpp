@@ -2,7 +2,7 @@
 
 #include "kit/PngFilters.h"
 
-#include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -172,7 +172,6 @@ PngError ParseChunks(std::string_view data, Parsed& p) {
 struct Pass {
     uint32_t x0, y0, dx, dy, width, height;
     size_t rowBytes;  // without the filter byte
-    size_t offset;    // of the pass's first row in the inflated data
 };
 
 constexpr uint32_t kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
@@ -188,7 +187,7 @@ uint64_t LayOut(const PngInfo& info, std::vector<Pass>& passes) {
         const uint32_t h = info.height > y0 ? (info.height - y0 + dy - 1) / dy : 0;
         if (w == 0 || h == 0) return;
         const uint64_t rowBytes = (uint64_t(w) * bits + 7) / 8;
-        passes.push_back({x0, y0, dx, dy, w, h, size_t(rowBytes), size_t(total)});
+        passes.push_back({x0, y0, dx, dy, w, h, size_t(rowBytes)});
         total += uint64_t(h) * (rowBytes + 1);
     };
     if (info.interlace) {
@@ -315,45 +314,138 @@ struct RowWriter {
     }
 };
 
-bool LooksLikeZlib(const uint8_t* d, size_t n) {
-    return n >= 2 && (d[0] & 0x0f) == 8 && (d[0] >> 4) <= 7 && ((d[0] << 8) | d[1]) % 31 == 0 && !(d[1] & 0x20);
+// Whether the image data starts with a zlib header (the chunks may split it).
+bool LooksLikeZlib(const std::vector<std::string_view>& idat) {
+    uint8_t d[2];
+    size_t n = 0;
+    for (size_t k = 0; k < idat.size() && n < 2; ++k)
+        for (size_t i = 0; i < idat[k].size() && n < 2; ++i) d[n++] = uint8_t(idat[k][i]);
+    return n == 2 && (d[0] & 0x0f) == 8 && (d[0] >> 4) <= 7 && ((d[0] << 8) | d[1]) % 31 == 0 && !(d[1] & 0x20);
 }
 
-PngError Inflate(const Parsed& p, uint8_t* out, size_t outSize) {
-    std::string joined;
-    const uint8_t* in;
-    size_t inSize;
-    if (p.idat.size() == 1) {
-        in = reinterpret_cast<const uint8_t*>(p.idat[0].data());
-        inSize = p.idat[0].size();
-    } else {
-        try {
-            joined.reserve(size_t(p.idatBytes));
-        } catch (const std::bad_alloc&) {
-            return PngError::OutOfMemory;
+// Inflates the IDAT chunks where they lie, a requested number of bytes at a
+// time, so that no joined or fully inflated copy of the image is ever held.
+class IdatStream {
+public:
+    enum class Status { Ok, Ended, Corrupt, OutOfMemory };
+
+    IdatStream(const std::vector<std::string_view>& idat, bool raw) : mIdat(idat) {
+        mOk = inflateInit2(&mZ, raw ? -15 : 15) == Z_OK;
+    }
+    ~IdatStream() {
+        if (mOk) inflateEnd(&mZ);
+    }
+    IdatStream(const IdatStream&) = delete;
+    IdatStream& operator=(const IdatStream&) = delete;
+
+    // Fills exactly n bytes; Ended when the stream finishes first.
+    Status Read(uint8_t* out, size_t n) {
+        if (!mOk) return Status::OutOfMemory;
+        while (n > 0) {
+            if (mEnded) return Status::Ended;
+            if (mZ.avail_in == 0 && !NextInput()) return Status::Corrupt;  // cut short
+            const uInt want = uInt(std::min<size_t>(n, 1u << 30));
+            mZ.next_out = out;
+            mZ.avail_out = want;
+            const int r = inflate(&mZ, Z_NO_FLUSH);
+            const size_t got = want - mZ.avail_out;
+            out += got;
+            n -= got;
+            if (r == Z_STREAM_END) mEnded = true;
+            else if (r == Z_MEM_ERROR) return Status::OutOfMemory;
+            else if (r != Z_OK && r != Z_BUF_ERROR) return Status::Corrupt;
         }
-        for (auto piece : p.idat) joined.append(piece);
-        in = reinterpret_cast<const uint8_t*>(joined.data());
-        inSize = joined.size();
+        return Status::Ok;
     }
-    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
-        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    if (!d) return PngError::OutOfMemory;
-    size_t got = 0;
-    libdeflate_result r;
-    if (p.info.cgbi) {
-        // Apple writes raw deflate; some converters keep the zlib wrapper.
-        r = libdeflate_deflate_decompress(d.get(), in, inSize, out, outSize, &got);
-        if (r == LIBDEFLATE_BAD_DATA && LooksLikeZlib(in, inSize))
-            r = libdeflate_zlib_decompress(d.get(), in, inSize, out, outSize, &got);
-    } else {
-        r = libdeflate_zlib_decompress(d.get(), in, inSize, out, outSize, &got);
+
+    // After the last row: Ok when the stream ends properly; more is set when
+    // it would give further bytes.
+    Status Finish(bool& more) {
+        uint8_t extra;
+        more = false;
+        const Status s = Read(&extra, 1);
+        if (s == Status::Ok) more = true;
+        return s == Status::Ended ? Status::Ok : s;
     }
-    switch (r) {
-    case LIBDEFLATE_SUCCESS: return got == outSize ? PngError::None : PngError::DataTooShort;
-    case LIBDEFLATE_INSUFFICIENT_SPACE: return PngError::DataTooLong;
-    default: return PngError::Inflate;
+
+private:
+    bool NextInput() {
+        while (mNext < mIdat.size()) {
+            const std::string_view piece = mIdat[mNext++];
+            if (piece.empty()) continue;
+            mZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+            mZ.avail_in = uInt(piece.size());
+            return true;
+        }
+        return false;
     }
+
+    const std::vector<std::string_view>& mIdat;
+    size_t mNext = 0;
+    z_stream mZ{};
+    bool mOk = false;
+    bool mEnded = false;
+};
+
+PngError StreamError(IdatStream::Status s) {
+    switch (s) {
+    case IdatStream::Status::Ok: return PngError::None;
+    case IdatStream::Status::Ended: return PngError::DataTooShort;
+    case IdatStream::Status::Corrupt: return PngError::Inflate;
+    case IdatStream::Status::OutOfMemory: return PngError::OutOfMemory;
+    }
+    return PngError::Inflate;
+}
+
+struct Target {
+    uchar* colourBits;
+    qsizetype colourStride;
+    uchar* maskBits;  // null without transparency
+    qsizetype maskStride;
+};
+
+// Inflates, unfilters and converts every row of every pass into the target.
+// A fault in the compressed data outranks a bad filter byte found earlier,
+// so the rest of the stream is still read (not converted) after one.
+PngError DecodeRows(const Parsed& p, bool raw, const std::vector<Pass>& passes, const Target& t,
+                    uint8_t& alphaAnd) {
+    const PngInfo& info = p.info;
+    const bool swap = info.cgbi && info.bitDepth == 8 && (info.colourType == 2 || info.colourType == 6);
+    const RowWriter writer{p, swap && info.colourType == 6 ? UnpremultiplyTable() : nullptr, swap};
+    const size_t bpp = std::max<size_t>(1, size_t(Channels(info.colourType)) * info.bitDepth / 8);
+    size_t widest = 0;
+    for (const Pass& pass : passes) widest = std::max(widest, pass.rowBytes);
+    // Two rows, each with its filter byte: the one being read and the one above.
+    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[2 * (widest + 1)]);
+    if (!rows) return PngError::OutOfMemory;
+    uint8_t* cur = rows.get();
+    uint8_t* above = rows.get() + widest + 1;
+
+    IdatStream stream(p.idat, raw);
+    bool badFilter = false;
+    alphaAnd = 255;
+    for (const Pass& pass : passes) {
+        std::memset(above, 0, pass.rowBytes + 1);
+        for (uint32_t row = 0; row < pass.height; ++row) {
+            const IdatStream::Status s = stream.Read(cur, pass.rowBytes + 1);
+            if (s != IdatStream::Status::Ok) return StreamError(s);
+            if (badFilter) continue;
+            if (!PngFilters::UnfilterRow(cur[0], cur + 1, above + 1, pass.rowBytes, bpp)) {
+                badFilter = true;
+                continue;
+            }
+            const size_t y = size_t(pass.y0) + size_t(row) * pass.dy;
+            auto* dst = reinterpret_cast<QRgb*>(t.colourBits + qsizetype(y) * t.colourStride) + pass.x0;
+            uint8_t* m = t.maskBits ? t.maskBits + qsizetype(y) * t.maskStride + pass.x0 : nullptr;
+            alphaAnd &= writer.Write(cur + 1, pass.width, dst, m, pass.dx);
+            std::swap(cur, above);
+        }
+    }
+    bool more = false;
+    const IdatStream::Status s = stream.Finish(more);
+    if (s != IdatStream::Status::Ok) return StreamError(s);
+    if (more) return PngError::DataTooLong;
+    return badFilter ? PngError::BadFilter : PngError::None;
 }
 
 }  // namespace
@@ -381,14 +473,9 @@ PngImage Decode(std::string_view data) {
         result.error = PngError::DataTooShort;
         return result;
     }
-    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[size_t(rawSize)]);
-    if (!raw) {
-        result.error = PngError::OutOfMemory;
-        return result;
-    }
-    result.error = Inflate(p, raw.get(), size_t(rawSize));
-    if (result.error != PngError::None) return result;
 
+    // The picture's pages are only taken as rows are written, so data that
+    // fails early costs little.
     const bool hasAlpha = info.colourType == 4 || info.colourType == 6 || p.haveTrns;
     QImage colour(int(info.width), int(info.height), QImage::Format_RGB32);
     QImage mask;
@@ -397,32 +484,14 @@ PngImage Decode(std::string_view data) {
         result.error = PngError::OutOfMemory;
         return result;
     }
-    const bool swap = info.cgbi && info.bitDepth == 8 && (info.colourType == 2 || info.colourType == 6);
-    const RowWriter writer{p, swap && info.colourType == 6 ? UnpremultiplyTable() : nullptr, swap};
-    const size_t bpp = std::max<size_t>(1, size_t(Channels(info.colourType)) * info.bitDepth / 8);
-    std::vector<uint8_t> zeroRow(passes.empty() ? 0 : std::max_element(passes.begin(), passes.end(), [](auto& a, auto& b) {
-                                                           return a.rowBytes < b.rowBytes;
-                                                       })->rowBytes);
-    uchar* colourBits = colour.bits();
-    uchar* maskBits = hasAlpha ? mask.bits() : nullptr;
-    const qsizetype colourStride = colour.bytesPerLine();
-    const qsizetype maskStride = hasAlpha ? mask.bytesPerLine() : 0;
+    const Target target{colour.bits(), colour.bytesPerLine(), hasAlpha ? mask.bits() : nullptr,
+                        hasAlpha ? mask.bytesPerLine() : 0};
     uint8_t alphaAnd = 255;
-    for (const Pass& pass : passes) {
-        const uint8_t* prev = zeroRow.data();
-        for (uint32_t row = 0; row < pass.height; ++row) {
-            uint8_t* line = raw.get() + pass.offset + size_t(row) * (pass.rowBytes + 1);
-            if (!PngFilters::UnfilterRow(line[0], line + 1, prev, pass.rowBytes, bpp)) {
-                result.error = PngError::BadFilter;
-                return result;
-            }
-            const size_t y = size_t(pass.y0) + size_t(row) * pass.dy;
-            auto* dst = reinterpret_cast<QRgb*>(colourBits + qsizetype(y) * colourStride) + pass.x0;
-            uint8_t* m = maskBits ? maskBits + qsizetype(y) * maskStride + pass.x0 : nullptr;
-            alphaAnd &= writer.Write(line + 1, pass.width, dst, m, pass.dx);
-            prev = line + 1;
-        }
-    }
+    result.error = DecodeRows(p, info.cgbi, passes, target, alphaAnd);
+    // Apple writes raw deflate; some converters keep the zlib wrapper.
+    if (result.error == PngError::Inflate && info.cgbi && LooksLikeZlib(p.idat))
+        result.error = DecodeRows(p, false, passes, target, alphaAnd);
+    if (result.error != PngError::None) return result;
     if (alphaAnd == 255) mask = QImage();
     result.colour = std::move(colour);
     result.mask = std::move(mask);

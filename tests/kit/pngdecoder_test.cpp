@@ -8,6 +8,10 @@
 #include <QBuffer>
 #include <QByteArray>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 using pngfix::Compare;
@@ -361,6 +365,58 @@ TEST(PngDecoder, SixteenBitTransparentColourMatchesAllSixteenBits) {
     // Rounded to nearest, not cut: 0x12ff is 18.9 levels of 255.
     EXPECT_EQ(img.colour.pixel(1, 0), qRgb(0x12, 0x56, 0x9a));
     EXPECT_EQ(img.colour.pixel(2, 0), qRgb(0x13, 0x56, 0x9a));
+}
+
+}  // namespace
+
+namespace {
+
+// Resets this process's resident-memory high-water mark to its current use;
+// false where the system does not allow it.
+bool ResetPeak() {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+// A "VmRSS:"-style line of /proc/self/status, in KiB.
+long StatusKiB(const char* key) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long v = -1;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0) v = std::atol(line + n);
+    std::fclose(f);
+    return v;
+}
+
+TEST(PngDecoder, PeakMemoryIsThePictureAndAFewRows) {
+    // 16-bit RGBA inflates to 8 bytes a pixel, while the picture and its mask
+    // take 5: the inflated image must never be held whole.
+    const uint32_t side = 2048;
+    for (const bool cgbi : {false, true}) {
+        std::string png;
+        {
+            const std::string raw(size_t(side) * (side * 8 + 1), '\0');
+            const std::string data = pngfix::Compress(raw, cgbi);
+            png = pngfix::Signature() + (cgbi ? pngfix::Chunk("CgBI", pngfix::Be32(0x50002006)) : "") +
+                  pngfix::Header(side, side, 16, 6, 0);
+            for (size_t at = 0; at < data.size(); at += 8192)
+                png += pngfix::Chunk("IDAT", std::string_view(data).substr(at, 8192));
+            png += pngfix::Chunk("IEND", "");
+        }
+        if (!ResetPeak()) GTEST_SKIP() << "no peak memory reset here";
+        const long before = StatusKiB("VmRSS:");
+        const PngImage img = PngDecoder::Decode(png);
+        const long peak = StatusKiB("VmHWM:");
+        ASSERT_EQ(img.error, PngError::None) << PngDecoder::ErrorText(img.error);
+        ASSERT_FALSE(img.mask.isNull());
+        EXPECT_EQ(img.mask.constScanLine(side - 1)[side - 1], 255);
+        const long picture = long(side) * side * 5 / 1024;
+        EXPECT_LT(peak - before, picture + 4096) << (cgbi ? "CgBI" : "standard");
+    }
 }
 
 }  // namespace

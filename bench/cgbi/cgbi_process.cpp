@@ -1,0 +1,97 @@
+// Whole-process comparison: the viewer's reader decoding a CgBI file against
+// libpng decoding the same pixels stored as a standard PNG. Each side is a
+// small program run afresh; the two are run alternately (A B A B ...) so that
+// load on the machine falls on both alike. Prints median wall time and peak
+// resident memory of each side and their ratios (ours / libpng).
+//
+//   cgbi_process [rounds] [size ...]      default: 9 rounds, sizes 1024 4096
+#include "CgbiFixture.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+    double ms;
+    long peakKiB;
+};
+
+Run RunOnce(const fs::path& program, const fs::path& file) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s %s failed\n", program.c_str(), file.c_str());
+        std::exit(1);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return {ms, usage.ru_maxrss};
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1024, 4096};
+    const fs::path self = fs::canonical("/proc/self/exe").parent_path();
+    const fs::path ours = self / "cgbi_decode_ours", libpng = self / "cgbi_decode_libpng";
+    char tmpl[] = "/tmp/cgbi-process-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const fs::path dir = tmpl;
+
+    std::printf("%-6s %-6s %-6s %10s %10s %7s %10s %10s %7s\n", "size", "filter", "chunk", "ours ms", "libpng ms",
+                "time", "ours MiB", "libpng MiB", "peak");
+    for (int n : sizes) {
+        for (cgbifix::Filter filter : {cgbifix::Filter::None, cgbifix::Filter::Sub, cgbifix::Filter::Mixed}) {
+            for (size_t chunk : {size_t(8192), size_t(65536)}) {
+                const cgbifix::Files files = cgbifix::Make(n, filter, chunk);
+                const fs::path a = dir / "cgbi.png", b = dir / "standard.png";
+                Write(a, files.cgbi);
+                Write(b, files.standard);
+                std::vector<double> ta, tb, pa, pb;
+                for (int r = 0; r < rounds; ++r) {
+                    const Run x = RunOnce(ours, a), y = RunOnce(libpng, b);
+                    ta.push_back(x.ms);
+                    pa.push_back(double(x.peakKiB));
+                    tb.push_back(y.ms);
+                    pb.push_back(double(y.peakKiB));
+                }
+                const double mta = Median(ta), mtb = Median(tb), mpa = Median(pa) / 1024, mpb = Median(pb) / 1024;
+                std::printf("%-6d %-6s %-6zu %10.1f %10.1f %6.2fx %10.1f %10.1f %6.2fx\n", n,
+                            cgbifix::FilterName(filter), chunk / 1024, mta, mtb, mta / mtb, mpa, mpb, mpa / mpb);
+                std::fflush(stdout);
+            }
+        }
+    }
+    fs::remove_all(dir);
+    return 0;
+}

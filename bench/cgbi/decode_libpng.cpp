@@ -1,0 +1,11 @@
+// Decodes one standard PNG file with libpng into an RGBA buffer and exits:
+// the other side of the whole-process comparison.
+#include "CgbiFixture.h"
+#include "ReadFile.h"
+
+int main(int argc, char** argv) {
+    std::string bytes;
+    if (argc != 2 || !ReadFile(argv[1], bytes)) return 2;
+    std::unique_ptr<uint8_t[]> rgba;
+    return cgbifix::DecodeWithLibpng(bytes, rgba) ? 0 : 1;
+}
