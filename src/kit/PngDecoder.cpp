@@ -1,10 +1,13 @@
 #include "kit/PngDecoder.h"
 
+#include "kit/Inflater.h"
 #include "kit/PngFilters.h"
 
-#include <zlib.h>
+#include <sys/mman.h>
+
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -218,20 +221,28 @@ struct RowWriter {
 
     // Converts n pixels of one unfiltered row; pixel i goes to dst[i*step] and
     // its transparency to mask[i*step] (mask may be null when the image has no
-    // alpha). Returns the AND of all alphas written.
+    // alpha). The mask starts all zero (opaque), so only pixels that are not
+    // opaque are written to it and the pages of opaque rows are never taken.
+    // Returns the AND of all alphas written.
     uint8_t Write(const uint8_t* s, uint32_t n, QRgb* dst, uint8_t* mask, uint32_t step) const {
         const PngInfo& info = p.info;
         uint8_t all = 255;
         auto put = [&](uint32_t i, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
             dst[size_t(i) * step] = 0xff000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
-            if (mask) mask[size_t(i) * step] = uint8_t(255 - a);
+            if (mask && a != 255) mask[size_t(i) * step] = uint8_t(255 - a);
             all &= a;
         };
         switch (info.colourType) {
         case 6:
             if (info.bitDepth == 8) {
                 if (unpremultiply) {
-                    for (uint32_t i = 0; i < n; ++i, s += 4) {
+                    uint32_t i = 0;
+                    if (step == 1) {
+                        // Opaque BGRA is already the picture's byte order: four at a time.
+                        for (; i + 4 <= n && (s[3] & s[7] & s[11] & s[15]) == 255; i += 4, s += 16)
+                            std::memcpy(dst + i, s, 16);
+                    }
+                    for (; i < n; ++i, s += 4) {
                         const uint8_t a = s[3];
                         if (a == 255) {
                             put(i, s[2], s[1], s[0], a);
@@ -323,78 +334,49 @@ bool LooksLikeZlib(const std::vector<std::string_view>& idat) {
     return n == 2 && (d[0] & 0x0f) == 8 && (d[0] >> 4) <= 7 && ((d[0] << 8) | d[1]) % 31 == 0 && !(d[1] & 0x20);
 }
 
-// Inflates the IDAT chunks where they lie, a requested number of bytes at a
-// time, so that no joined or fully inflated copy of the image is ever held.
-class IdatStream {
-public:
-    enum class Status { Ok, Ended, Corrupt, OutOfMemory };
-
-    IdatStream(const std::vector<std::string_view>& idat, bool raw) : mIdat(idat) {
-        mOk = inflateInit2(&mZ, raw ? -15 : 15) == Z_OK;
-    }
-    ~IdatStream() {
-        if (mOk) inflateEnd(&mZ);
-    }
-    IdatStream(const IdatStream&) = delete;
-    IdatStream& operator=(const IdatStream&) = delete;
-
-    // Fills exactly n bytes; Ended when the stream finishes first.
-    Status Read(uint8_t* out, size_t n) {
-        if (!mOk) return Status::OutOfMemory;
-        while (n > 0) {
-            if (mEnded) return Status::Ended;
-            if (mZ.avail_in == 0 && !NextInput()) return Status::Corrupt;  // cut short
-            const uInt want = uInt(std::min<size_t>(n, 1u << 30));
-            mZ.next_out = out;
-            mZ.avail_out = want;
-            const int r = inflate(&mZ, Z_NO_FLUSH);
-            const size_t got = want - mZ.avail_out;
-            out += got;
-            n -= got;
-            if (r == Z_STREAM_END) mEnded = true;
-            else if (r == Z_MEM_ERROR) return Status::OutOfMemory;
-            else if (r != Z_OK && r != Z_BUF_ERROR) return Status::Corrupt;
-        }
-        return Status::Ok;
-    }
-
-    // After the last row: Ok when the stream ends properly; more is set when
-    // it would give further bytes.
-    Status Finish(bool& more) {
-        uint8_t extra;
-        more = false;
-        const Status s = Read(&extra, 1);
-        if (s == Status::Ok) more = true;
-        return s == Status::Ended ? Status::Ok : s;
-    }
-
-private:
-    bool NextInput() {
-        while (mNext < mIdat.size()) {
-            const std::string_view piece = mIdat[mNext++];
-            if (piece.empty()) continue;
-            mZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-            mZ.avail_in = uInt(piece.size());
-            return true;
-        }
-        return false;
-    }
-
-    const std::vector<std::string_view>& mIdat;
-    size_t mNext = 0;
-    z_stream mZ{};
-    bool mOk = false;
-    bool mEnded = false;
-};
-
-PngError StreamError(IdatStream::Status s) {
+PngError StreamError(Inflater::Status s) {
     switch (s) {
-    case IdatStream::Status::Ok: return PngError::None;
-    case IdatStream::Status::Ended: return PngError::DataTooShort;
-    case IdatStream::Status::Corrupt: return PngError::Inflate;
-    case IdatStream::Status::OutOfMemory: return PngError::OutOfMemory;
+    case Inflater::Status::Ok: return PngError::None;
+    case Inflater::Status::Ended: return PngError::DataTooShort;
+    case Inflater::Status::Corrupt: return PngError::Inflate;
+    case Inflater::Status::OutOfMemory: return PngError::OutOfMemory;
     }
     return PngError::Inflate;
+}
+
+// A zeroed image for the decoder to write into. Large ones are mapped
+// straight from the system: zero, and backed by memory only where written,
+// so the mask of a mostly opaque picture costs little. dense says every
+// byte will be written; large pages then save most of the page faults.
+QImage ZeroedImage(uint32_t w, uint32_t h, QImage::Format format, int bytesPerPixel, bool dense) {
+    const size_t stride = (size_t(w) * size_t(bytesPerPixel) + 3) & ~size_t(3);
+    const size_t size = stride * h;
+    constexpr size_t kHeader = 64;  // the mapping's length, for the clean-up
+    if (size < (size_t(1) << 20)) {
+        void* bits = std::calloc(size, 1);
+        if (!bits) return {};
+        QImage image(static_cast<uchar*>(bits), int(w), int(h), qsizetype(stride), format,
+                     [](void* b) { std::free(b); }, bits);
+        if (image.isNull()) std::free(bits);
+        return image;
+    }
+    const size_t length = size + kHeader;
+    void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return {};
+#ifdef MADV_HUGEPAGE
+    if (dense) madvise(block, length, MADV_HUGEPAGE);
+#else
+    (void)dense;
+#endif
+    std::memcpy(block, &length, sizeof length);
+    auto release = [](void* b) {
+        size_t n;
+        std::memcpy(&n, b, sizeof n);
+        munmap(b, n);
+    };
+    QImage image(static_cast<uchar*>(block) + kHeader, int(w), int(h), qsizetype(stride), format, release, block);
+    if (image.isNull()) release(block);
+    return image;
 }
 
 struct Target {
@@ -421,14 +403,14 @@ PngError DecodeRows(const Parsed& p, bool raw, const std::vector<Pass>& passes, 
     uint8_t* cur = rows.get();
     uint8_t* above = rows.get() + widest + 1;
 
-    IdatStream stream(p.idat, raw);
+    Inflater stream(p.idat, !raw);
     bool badFilter = false;
     alphaAnd = 255;
     for (const Pass& pass : passes) {
         std::memset(above, 0, pass.rowBytes + 1);
         for (uint32_t row = 0; row < pass.height; ++row) {
-            const IdatStream::Status s = stream.Read(cur, pass.rowBytes + 1);
-            if (s != IdatStream::Status::Ok) return StreamError(s);
+            const Inflater::Status s = stream.Read(cur, pass.rowBytes + 1);
+            if (s != Inflater::Status::Ok) return StreamError(s);
             if (badFilter) continue;
             if (!PngFilters::UnfilterRow(cur[0], cur + 1, above + 1, pass.rowBytes, bpp)) {
                 badFilter = true;
@@ -442,8 +424,8 @@ PngError DecodeRows(const Parsed& p, bool raw, const std::vector<Pass>& passes, 
         }
     }
     bool more = false;
-    const IdatStream::Status s = stream.Finish(more);
-    if (s != IdatStream::Status::Ok) return StreamError(s);
+    const Inflater::Status s = stream.Finish(more);
+    if (s != Inflater::Status::Ok) return StreamError(s);
     if (more) return PngError::DataTooLong;
     return badFilter ? PngError::BadFilter : PngError::None;
 }
@@ -477,9 +459,9 @@ PngImage Decode(std::string_view data) {
     // The picture's pages are only taken as rows are written, so data that
     // fails early costs little.
     const bool hasAlpha = info.colourType == 4 || info.colourType == 6 || p.haveTrns;
-    QImage colour(int(info.width), int(info.height), QImage::Format_RGB32);
+    QImage colour = ZeroedImage(info.width, info.height, QImage::Format_RGB32, 4, true);
     QImage mask;
-    if (hasAlpha) mask = QImage(int(info.width), int(info.height), QImage::Format_Grayscale8);
+    if (hasAlpha) mask = ZeroedImage(info.width, info.height, QImage::Format_Grayscale8, 1, false);
     if (colour.isNull() || (hasAlpha && mask.isNull())) {
         result.error = PngError::OutOfMemory;
         return result;
@@ -489,8 +471,10 @@ PngImage Decode(std::string_view data) {
     uint8_t alphaAnd = 255;
     result.error = DecodeRows(p, info.cgbi, passes, target, alphaAnd);
     // Apple writes raw deflate; some converters keep the zlib wrapper.
-    if (result.error == PngError::Inflate && info.cgbi && LooksLikeZlib(p.idat))
+    if (result.error == PngError::Inflate && info.cgbi && LooksLikeZlib(p.idat)) {
+        if (hasAlpha) std::memset(target.maskBits, 0, size_t(mask.sizeInBytes()));
         result.error = DecodeRows(p, false, passes, target, alphaAnd);
+    }
     if (result.error != PngError::None) return result;
     if (alphaAnd == 255) mask = QImage();
     result.colour = std::move(colour);
