@@ -1,6 +1,6 @@
 #include "kit/Inflater.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <bit>
@@ -461,7 +461,7 @@ void Inflater::Fill() {
         case Block::Huffman: ok = DecodeHuffman(limit); break;
         }
     }
-    if (mZlib && mWrite > start) mAdler = uint32_t(adler32(mAdler, mWindow.get() + start, uInt(mWrite - start)));
+    if (mZlib && mWrite > start) mAdler = libdeflate_adler32(mAdler, mWindow.get() + start, mWrite - start);
     if (!ok || (mZlib && mEnded && mAdler != mExpectedAdler)) mCorrupt = true;
 }
 

@@ -28,8 +28,14 @@ inline uint32_t Be32(const unsigned char* p) {
 }
 inline uint16_t Be16(const unsigned char* p) { return uint16_t((p[0] << 8) | p[1]); }
 
-// 16-bit sample to 8 bits, rounded to nearest.
-inline uint8_t Scale16(uint32_t v) { return uint8_t((v * 255u + 32767u) / 65535u); }
+// 16-bit sample to 8 bits, rounded to nearest; a table, as 16-bit pictures
+// spend most of their conversion time here.
+constexpr std::array<uint8_t, 65536> kScale16 = [] {
+    std::array<uint8_t, 65536> t{};
+    for (uint32_t v = 0; v < 65536; ++v) t[v] = uint8_t((v * 255u + 32767u) / 65535u);
+    return t;
+}();
+inline uint8_t Scale16(uint32_t v) { return kScale16[v]; }
 
 inline bool TypeIs(const unsigned char* t, const char* name) { return std::memcmp(t, name, 4) == 0; }
 
@@ -236,21 +242,32 @@ struct RowWriter {
         case 6:
             if (info.bitDepth == 8) {
                 if (unpremultiply) {
-                    uint32_t i = 0;
-                    if (step == 1) {
-                        // Opaque BGRA is already the picture's byte order: four at a time.
-                        for (; i + 4 <= n && (s[3] & s[7] & s[11] & s[15]) == 255; i += 4, s += 16)
-                            std::memcpy(dst + i, s, 16);
-                    }
-                    for (; i < n; ++i, s += 4) {
-                        const uint8_t a = s[3];
+                    auto one = [&](uint32_t i, const uint8_t* q) {
+                        const uint8_t a = q[3];
                         if (a == 255) {
-                            put(i, s[2], s[1], s[0], a);
+                            put(i, q[2], q[1], q[0], a);
                         } else {
                             const uint8_t* t = unpremultiply + a * 256;
-                            put(i, t[s[2]], t[s[1]], t[s[0]], a);
+                            put(i, t[q[2]], t[q[1]], t[q[0]], a);
+                        }
+                    };
+                    uint32_t i = 0;
+                    if (step == 1) {
+                        // Four at a time: opaque BGRA is already the picture's byte
+                        // order, and clear pixels have lost their colour.
+                        for (; i + 4 <= n; i += 4, s += 16) {
+                            if ((s[3] & s[7] & s[11] & s[15]) == 255) {
+                                std::memcpy(dst + i, s, 16);
+                            } else if ((s[3] | s[7] | s[11] | s[15]) == 0) {
+                                std::fill_n(dst + i, 4, 0xff000000u);
+                                std::memset(mask + i, 255, 4);
+                                all = 0;
+                            } else {
+                                for (uint32_t k = 0; k < 4; ++k) one(i + k, s + 4 * k);
+                            }
                         }
                     }
+                    for (; i < n; ++i, s += 4) one(i, s);
                 } else if (swapRedBlue) {
                     for (uint32_t i = 0; i < n; ++i, s += 4) put(i, s[2], s[1], s[0], s[3]);
                 } else {
