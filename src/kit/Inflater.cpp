@@ -285,132 +285,106 @@ inline void CopyMatch(uint8_t* dst, size_t dist, size_t length) {
 
 }  // namespace
 
-bool Inflater::DecodeHuffman(size_t limit) {
+// Decodes symbols of a Huffman block. Unchecked, it runs while at least 8
+// input bytes are left in the current piece: every refill then leaves 56 real
+// bits or more, enough for a whole length and distance with their extra bits
+// (48 at most), so no step needs checking for a cut. Checked, it runs near
+// the end of a piece and tests every step. The state is kept in locals,
+// because writes through the output could otherwise alias the members.
+template <bool kChecked>
+Inflater::Step Inflater::DecodeSymbols(size_t limit) {
     uint8_t* out = mWindow.get();
     const Table& litlen = *mLitLen;
     const Table& distance = *mDistance;
-
-    // While at least 8 input bytes are left in this piece every refill leaves
-    // 56 real bits or more, enough for a whole length and distance with their
-    // extra bits (48 at most), so nothing needs checking for a cut. Locals,
-    // because writes through out could otherwise alias the members.
     uint64_t bits = mBits;
     unsigned count = mCount;
     size_t w = mWrite;
     const uint8_t* in = mIn;
-    const uint8_t* const inEnd = mInEnd;
-    bool ok = true, blockEnd = false;
-    while (w < limit && inEnd - in >= 8) {
-        bits |= Load64(in) << count;
-        const unsigned bytes = (63 - count) >> 3;
-        in += bytes;
-        count += bytes * 8;
-        unsigned sym, len;
-        uint32_t e = litlen.fast[bits & kFastMask];
-        if (e & 0xff) {
-            sym = e >> 8;
-            len = e & 0xff;
+    const uint8_t* inEnd = mInEnd;
+    auto store = [&] {
+        mBits = bits;
+        mCount = count;
+        mWrite = w;
+        mIn = in;
+        mInEnd = inEnd;
+    };
+    auto refill = [&] {
+        if constexpr (kChecked) {
+            store();
+            Refill();
+            bits = mBits;
+            count = mCount;
+            in = mIn;
+            inEnd = mInEnd;
         } else {
-            const int s = litlen.Slow(bits, len);
-            if (s < 0) {
-                ok = false;
-                break;
-            }
-            sym = unsigned(s);
+            bits |= Load64(in) << count;
+            const unsigned bytes = (63 - count) >> 3;
+            in += bytes;
+            count += bytes * 8;
         }
-        bits >>= len;
-        count -= len;
+    };
+    auto take = [&](unsigned n) {
+        if (kChecked && n > count) return false;  // cut short
+        bits >>= n;
+        count -= n;
+        return true;
+    };
+    auto decode = [&](const Table& table, unsigned& symbol) {
+        const uint32_t e = table.fast[bits & kFastMask];
+        unsigned len = e & 0xff;
+        if (len) {
+            symbol = e >> 8;
+        } else {
+            const int sym = table.Slow(bits, len);
+            if (sym < 0) return false;
+            symbol = unsigned(sym);
+        }
+        return take(len);
+    };
+    auto extra = [&](unsigned n, size_t& value) {
+        value = size_t(bits & ((uint64_t(1) << n) - 1));
+        return take(n);
+    };
+    Step step = Step::More;
+    while (w < limit && (inEnd - in >= 8) != kChecked) {
+        refill();
+        unsigned sym, d;
+        if (!decode(litlen, sym)) {
+            step = Step::Fault;
+            break;
+        }
         if (sym < 256) {
             out[w++] = uint8_t(sym);
-            // A second literal often fits in what is left.
-            e = litlen.fast[bits & kFastMask];
-            if ((e & 0xff) && (e >> 8) < 256 && count >= 24) {
-                out[w++] = uint8_t(e >> 8);
-                bits >>= e & 0xff;
-                count -= e & 0xff;
-            }
             continue;
         }
         if (sym == 256) {
-            blockEnd = true;
+            step = Step::BlockEnd;
             break;
         }
         sym -= 257;
-        if (sym >= 29) {
-            ok = false;
+        size_t lx, dx;
+        if (sym >= 29 || !extra(kLengthExtra[sym], lx) || !decode(distance, d) || d >= 30 ||
+            !extra(kDistanceExtra[d], dx)) {
+            step = Step::Fault;
             break;
         }
-        const unsigned lx = kLengthExtra[sym];
-        const size_t length = kLengthBase[sym] + size_t(bits & ((uint64_t(1) << lx) - 1));
-        bits >>= lx;
-        count -= lx;
-        e = distance.fast[bits & kFastMask];
-        unsigned d;
-        if (e & 0xff) {
-            d = e >> 8;
-            len = e & 0xff;
-        } else {
-            const int s = distance.Slow(bits, len);
-            if (s < 0) {
-                ok = false;
-                break;
-            }
-            d = unsigned(s);
-        }
-        bits >>= len;
-        count -= len;
-        if (d >= 30) {
-            ok = false;
-            break;
-        }
-        const unsigned dx = kDistanceExtra[d];
-        const size_t dist = kDistanceBase[d] + size_t(bits & ((uint64_t(1) << dx) - 1));
-        bits >>= dx;
-        count -= dx;
+        const size_t length = kLengthBase[sym] + lx, dist = kDistanceBase[d] + dx;
         if (dist > w) {  // before the start of the data
-            ok = false;
+            step = Step::Fault;
             break;
         }
         CopyMatch(out + w, dist, length);
         w += length;
     }
-    mBits = bits;
-    mCount = count;
-    mWrite = w;
-    mIn = in;
-    if (!ok) return false;
-    if (blockEnd) {
-        mBlock = Block::Header;
-        return true;
-    }
+    store();
+    return step;
+}
 
-    // Near the end of a piece: every step checked.
-    while (mWrite < limit && !(mInEnd - mIn >= 8)) {
-        Refill();
-        unsigned sym;
-        if (!Decode(litlen, sym)) return false;
-        if (sym < 256) {
-            out[mWrite++] = uint8_t(sym);
-            continue;
-        }
-        if (sym == 256) {
-            mBlock = Block::Header;
-            return true;
-        }
-        sym -= 257;
-        if (sym >= 29) return false;
-        uint32_t extra, dsym;
-        if (!Bits(kLengthExtra[sym], extra)) return false;
-        const size_t length = kLengthBase[sym] + extra;
-        unsigned d;
-        if (!Decode(distance, d) || d >= 30) return false;
-        if (!Bits(kDistanceExtra[d], dsym)) return false;
-        const size_t dist = kDistanceBase[d] + dsym;
-        if (dist > mWrite) return false;
-        CopyMatch(out + mWrite, dist, length);
-        mWrite += length;
-    }
-    return true;  // called again while there is room
+bool Inflater::DecodeHuffman(size_t limit) {
+    Step step = DecodeSymbols<false>(limit);
+    if (step == Step::More) step = DecodeSymbols<true>(limit);
+    if (step == Step::BlockEnd) mBlock = Block::Header;
+    return step != Step::Fault;  // called again while there is room
 }
 
 bool Inflater::ReadTrailer() {

@@ -34,12 +34,15 @@ public:
 private:
     struct Table;
     enum class Block { Header, Stored, Huffman };
+    enum class Step { More, BlockEnd, Fault };
 
     void Fill();
     bool DecodeHeader();
     bool DecodeDynamicTables();
     bool DecodeStored();
     bool DecodeHuffman(size_t limit);
+    template <bool kChecked>
+    Step DecodeSymbols(size_t limit);
     bool ReadTrailer();
 
     bool NextPiece();
