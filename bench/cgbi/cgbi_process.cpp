@@ -1,8 +1,9 @@
 // Whole-process comparison: the viewer's reader decoding a CgBI file against
 // libpng decoding the same pixels stored as a standard PNG. Each side is a
 // small program run afresh; the two are run alternately (A B A B ...) so that
-// load on the machine falls on both alike. Prints median wall time and peak
-// resident memory of each side and their ratios (ours / libpng).
+// load on the machine falls on both alike. Prints the median wall time, CPU
+// time (user and system) and peak resident memory of each side and their
+// ratios (ours / libpng).
 //
 //   cgbi_process [rounds] [size ...]      default: 9 rounds, sizes 1024 4096
 #include "CgbiFixture.h"
@@ -25,7 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Run {
-    double ms;
+    double ms;     // wall clock
+    double cpuMs;  // user and system time of the child
     long peakKiB;
 };
 
@@ -43,7 +45,9 @@ Run RunOnce(const fs::path& program, const fs::path& file) {
         std::exit(1);
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return {ms, usage.ru_maxrss};
+    const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return {ms, cpu, usage.ru_maxrss};
 }
 
 double Median(std::vector<double> v) {
@@ -68,8 +72,8 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl)) return 1;
     const fs::path dir = tmpl;
 
-    std::printf("%-6s %-6s %-6s %10s %10s %7s %10s %10s %7s\n", "size", "filter", "chunk", "ours ms", "libpng ms",
-                "time", "ours MiB", "libpng MiB", "peak");
+    std::printf("%-5s %-6s %-5s %9s %9s %6s %9s %9s %6s %9s %9s %6s\n", "size", "filter", "chunk", "ours ms",
+                "libpng ms", "wall", "ours cpu", "libpng cpu", "cpu", "ours MiB", "libpng MiB", "peak");
     for (int n : sizes) {
         for (cgbifix::Filter filter : {cgbifix::Filter::None, cgbifix::Filter::Sub, cgbifix::Filter::Mixed}) {
             for (size_t chunk : {size_t(8192), size_t(65536)}) {
@@ -77,17 +81,21 @@ int main(int argc, char** argv) {
                 const fs::path a = dir / "cgbi.png", b = dir / "standard.png";
                 Write(a, files.cgbi);
                 Write(b, files.standard);
-                std::vector<double> ta, tb, pa, pb;
+                std::vector<double> ta, tb, ca, cb, pa, pb;
                 for (int r = 0; r < rounds; ++r) {
                     const Run x = RunOnce(ours, a), y = RunOnce(libpng, b);
                     ta.push_back(x.ms);
+                    ca.push_back(x.cpuMs);
                     pa.push_back(double(x.peakKiB));
                     tb.push_back(y.ms);
+                    cb.push_back(y.cpuMs);
                     pb.push_back(double(y.peakKiB));
                 }
-                const double mta = Median(ta), mtb = Median(tb), mpa = Median(pa) / 1024, mpb = Median(pb) / 1024;
-                std::printf("%-6d %-6s %-6zu %10.1f %10.1f %6.2fx %10.1f %10.1f %6.2fx\n", n,
-                            cgbifix::FilterName(filter), chunk / 1024, mta, mtb, mta / mtb, mpa, mpb, mpa / mpb);
+                const double mta = Median(ta), mtb = Median(tb), mca = Median(ca), mcb = Median(cb);
+                const double mpa = Median(pa) / 1024, mpb = Median(pb) / 1024;
+                std::printf("%-5d %-6s %-5zu %9.1f %9.1f %5.2fx %9.1f %9.1f %5.2fx %9.1f %9.1f %5.2fx\n", n,
+                            cgbifix::FilterName(filter), chunk / 1024, mta, mtb, mta / mtb, mca, mcb, mca / mcb, mpa,
+                            mpb, mpa / mpb);
                 std::fflush(stdout);
             }
         }

@@ -363,9 +363,8 @@ PngError StreamError(Inflater::Status s) {
 
 // A zeroed image for the decoder to write into. Large ones are mapped
 // straight from the system: zero, and backed by memory only where written,
-// so the mask of a mostly opaque picture costs little. dense says every
-// byte will be written; large pages then save most of the page faults.
-QImage ZeroedImage(uint32_t w, uint32_t h, QImage::Format format, int bytesPerPixel, bool dense) {
+// so the mask of a mostly opaque picture costs little.
+QImage ZeroedImage(uint32_t w, uint32_t h, QImage::Format format, int bytesPerPixel) {
     const size_t stride = (size_t(w) * size_t(bytesPerPixel) + 3) & ~size_t(3);
     const size_t size = stride * h;
     constexpr size_t kHeader = 64;  // the mapping's length, for the clean-up
@@ -380,11 +379,6 @@ QImage ZeroedImage(uint32_t w, uint32_t h, QImage::Format format, int bytesPerPi
     const size_t length = size + kHeader;
     void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return {};
-#ifdef MADV_HUGEPAGE
-    if (dense) madvise(block, length, MADV_HUGEPAGE);
-#else
-    (void)dense;
-#endif
     std::memcpy(block, &length, sizeof length);
     auto release = [](void* b) {
         size_t n;
@@ -476,9 +470,9 @@ PngImage Decode(std::string_view data) {
     // The picture's pages are only taken as rows are written, so data that
     // fails early costs little.
     const bool hasAlpha = info.colourType == 4 || info.colourType == 6 || p.haveTrns;
-    QImage colour = ZeroedImage(info.width, info.height, QImage::Format_RGB32, 4, true);
+    QImage colour = ZeroedImage(info.width, info.height, QImage::Format_RGB32, 4);
     QImage mask;
-    if (hasAlpha) mask = ZeroedImage(info.width, info.height, QImage::Format_Grayscale8, 1, false);
+    if (hasAlpha) mask = ZeroedImage(info.width, info.height, QImage::Format_Grayscale8, 1);
     if (colour.isNull() || (hasAlpha && mask.isNull())) {
         result.error = PngError::OutOfMemory;
         return result;
