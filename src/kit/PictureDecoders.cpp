@@ -162,6 +162,21 @@ bool JpegFrame(std::string_view d, int64_t& w, int64_t& h, bool& huffman) {
     return false;
 }
 
+// Whether every chunk of a PNG lies within the data (a final CRC or IEND may
+// be missing). libpng would otherwise try to read, or skip, all the bytes a
+// chunk claims, up to 2 GiB, however short the data.
+bool PngChunksFit(std::string_view d) {
+    size_t pos = 8;
+    while (d.size() >= pos + 8) {
+        const size_t len = size_t(uint8_t(d[pos])) << 24 | size_t(uint8_t(d[pos + 1])) << 16 |
+                           size_t(uint8_t(d[pos + 2])) << 8 | uint8_t(d[pos + 3]);
+        if (len > d.size() - pos - 8) return false;
+        if (d.substr(pos + 4, 4) == "IEND") break;
+        pos += 12 + len;
+    }
+    return true;
+}
+
 // Most pixels each byte of a format can stand for: a deflate stream expands at
 // most 1032 times and a PNG row takes at least one bit per pixel; a Huffman
 // coded JPEG spends at least one bit on every block, which covers at most
@@ -192,6 +207,8 @@ QImage ReadBytes(std::string_view data, const char* format) {
     if (data.empty() || data.size() > size_t(INT32_MAX)) return {};
     if (!format) format = StillFormat(data);
     if (!format) return {};
+    // Even reading the header would follow a PNG chunk's claimed length.
+    if (std::strcmp(format, "png") == 0 && !PngChunksFit(data)) return {};
     QByteArray raw = QByteArray::fromRawData(data.data(), qsizetype(data.size()));
     QBuffer buffer(&raw);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
@@ -330,12 +347,13 @@ PicturePtr OpenAsPicture(const FolderItem& file) {
 bool IsPictureFileMBS(const FolderItem& file) {
     if (!file.Exists() || file.IsFolder()) return false;
     QFile f(QString::fromStdString(file.NativePath()));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(32);
-    const std::string h(head.constData(), size_t(head.size()));
-    const char* format = StillFormat(h);
+    if (!f.open(QIODevice::ReadOnly) || f.size() <= 0) return false;
+    const uchar* bytes = f.map(0, f.size());
+    if (!bytes) return false;
+    const std::string_view data(reinterpret_cast<const char*>(bytes), size_t(f.size()));
+    const char* format = StillFormat(data);
     if (!format) return false;
-    if (!f.seek(0)) return false;
+    if (std::strcmp(format, "png") == 0 && !PngChunksFit(data)) return false;
     QImageReader reader(&f, format);
     reader.setAutoDetectImageFormat(false);
     // A readable header with an acceptable size: what opening it needs first.

@@ -2,6 +2,7 @@
 #include "kit/PictureDecoders.h"
 #include "platform/PrivateTemp.h"
 
+#include "PeakMemory.h"
 #include "PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +314,28 @@ TEST_F(Decoders, DeclaredSizeMustFitTheData) {
     PicturePtr rle = BMPStringtoPictureMBS(RleBmp(5, 3, rows + "\x00\x01"s));
     ASSERT_TRUE(rle);
     EXPECT_EQ(rle->Pixel(4, 1), qRgb(160, 160, 160));
+}
+
+TEST_F(Decoders, PngChunkLongerThanTheDataIsRefusedCheaply) {
+    // A text chunk claiming 1 GiB in a file of a few hundred bytes.
+    std::string png = Encode(OpaqueImage(20, 20), "png");
+    const std::string text = std::string("\x40\x00\x00\x19tEXtSoftware", 16) + std::string(20, 'x');
+    png.insert(33, text);  // right after IHDR
+    const struct {
+        const char* name;
+        std::function<bool()> decode;
+    } decoders[] = {
+        {"PNGStringToPictureMBS", [&] { return PNGStringToPictureMBS(png, 0.0, false) != nullptr; }},
+        {"PNGStringToPNGPictureMBS", [&] { return PNGStringToPNGPictureMBS(png, 0.0, false) != nullptr; }},
+        {"PictureFromAnyImageData", [&] { return PictureFromAnyImageData(png) != nullptr; }},
+    };
+    for (const auto& d : decoders) {
+        bool decoded = true;
+        const long growth = peakmem::GrowthKiB([&] { decoded = d.decode(); });
+        if (growth < 0) GTEST_SKIP() << "no peak memory reset here";
+        EXPECT_FALSE(decoded) << d.name;
+        EXPECT_LT(growth, 64 * 1024) << d.name;
+    }
 }
 
 TEST_F(Decoders, PngEncodingCarriesMaskAsAlpha) {

@@ -1,5 +1,6 @@
 #include "kit/PngDecoder.h"
 
+#include "PeakMemory.h"
 #include "png_compare.h"
 #include "png_fixture.h"
 
@@ -8,9 +9,6 @@
 #include <QBuffer>
 #include <QByteArray>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -371,27 +369,6 @@ TEST(PngDecoder, SixteenBitTransparentColourMatchesAllSixteenBits) {
 
 namespace {
 
-// Resets this process's resident-memory high-water mark to its current use;
-// false where the system does not allow it.
-bool ResetPeak() {
-    FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (!f) return false;
-    const bool ok = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && ok;
-}
-// A "VmRSS:"-style line of /proc/self/status, in KiB.
-long StatusKiB(const char* key) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long v = -1;
-    const size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, n) == 0) v = std::atol(line + n);
-    std::fclose(f);
-    return v;
-}
-
 TEST(PngDecoder, PeakMemoryIsThePictureAndAFewRows) {
     // 16-bit RGBA inflates to 8 bytes a pixel, while the picture and its mask
     // take 5: the inflated image must never be held whole.
@@ -407,15 +384,14 @@ TEST(PngDecoder, PeakMemoryIsThePictureAndAFewRows) {
                 png += pngfix::Chunk("IDAT", std::string_view(data).substr(at, 8192));
             png += pngfix::Chunk("IEND", "");
         }
-        if (!ResetPeak()) GTEST_SKIP() << "no peak memory reset here";
-        const long before = StatusKiB("VmRSS:");
-        const PngImage img = PngDecoder::Decode(png);
-        const long peak = StatusKiB("VmHWM:");
+        PngImage img;
+        const long growth = peakmem::GrowthKiB([&] { img = PngDecoder::Decode(png); });
+        if (growth < 0) GTEST_SKIP() << "no peak memory reset here";
         ASSERT_EQ(img.error, PngError::None) << PngDecoder::ErrorText(img.error);
         ASSERT_FALSE(img.mask.isNull());
         EXPECT_EQ(img.mask.constScanLine(side - 1)[side - 1], 255);
         const long picture = long(side) * side * 5 / 1024;
-        EXPECT_LT(peak - before, picture + 4096) << (cgbi ? "CgBI" : "standard");
+        EXPECT_LT(growth, picture + 4096) << (cgbi ? "CgBI" : "standard");
     }
 }
 
