@@ -3,7 +3,8 @@
 // small program run afresh; the two are run alternately (A B A B ...) so that
 // load on the machine falls on both alike. Prints the median wall time, CPU
 // time (user and system) and peak resident memory of each side and their
-// ratios (ours / libpng).
+// ratios (ours / libpng). A first line gives what loading each program alone
+// costs (ours loads Qt); the peak ratio net of that follows each row.
 //
 //   cgbi_process [rounds] [size ...]      default: 9 rounds, sizes 1024 4096
 #include "CgbiFixture.h"
@@ -72,8 +73,19 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl)) return 1;
     const fs::path dir = tmpl;
 
-    std::printf("%-5s %-6s %-5s %9s %9s %6s %9s %9s %6s %9s %9s %6s\n", "size", "filter", "chunk", "ours ms",
-                "libpng ms", "wall", "ours cpu", "libpng cpu", "cpu", "ours MiB", "libpng MiB", "peak");
+    std::vector<double> la, lb, ma, mb;
+    for (int r = 0; r < rounds; ++r) {
+        const Run x = RunOnce(ours, "-"), y = RunOnce(libpng, "-");
+        la.push_back(x.cpuMs);
+        lb.push_back(y.cpuMs);
+        ma.push_back(double(x.peakKiB) / 1024);
+        mb.push_back(double(y.peakKiB) / 1024);
+    }
+    const double loadA = Median(ma), loadB = Median(mb);
+    std::printf("loading alone: ours %.1f ms cpu, %.1f MiB; libpng %.1f ms cpu, %.1f MiB\n", Median(la), loadA,
+                Median(lb), loadB);
+    std::printf("%-5s %-6s %-5s %9s %9s %6s %9s %9s %6s %9s %9s %6s %6s\n", "size", "filter", "chunk", "ours ms",
+                "libpng ms", "wall", "ours cpu", "libpng cpu", "cpu", "ours MiB", "libpng MiB", "peak", "net");
     for (int n : sizes) {
         for (cgbifix::Filter filter : {cgbifix::Filter::None, cgbifix::Filter::Sub, cgbifix::Filter::Mixed}) {
             for (size_t chunk : {size_t(8192), size_t(65536)}) {
@@ -93,9 +105,9 @@ int main(int argc, char** argv) {
                 }
                 const double mta = Median(ta), mtb = Median(tb), mca = Median(ca), mcb = Median(cb);
                 const double mpa = Median(pa) / 1024, mpb = Median(pb) / 1024;
-                std::printf("%-5d %-6s %-5zu %9.1f %9.1f %5.2fx %9.1f %9.1f %5.2fx %9.1f %9.1f %5.2fx\n", n,
+                std::printf("%-5d %-6s %-5zu %9.1f %9.1f %5.2fx %9.1f %9.1f %5.2fx %9.1f %9.1f %5.2fx %5.2fx\n", n,
                             cgbifix::FilterName(filter), chunk / 1024, mta, mtb, mta / mtb, mca, mcb, mca / mcb, mpa,
-                            mpb, mpa / mpb);
+                            mpb, mpa / mpb, (mpa - loadA) / (mpb - loadB));
                 std::fflush(stdout);
             }
         }

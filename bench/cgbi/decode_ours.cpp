@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
     std::string bytes;
+    if (argc == 2 && std::string(argv[1]) == "-") return 0;  // loading only: the fixed cost
     if (argc != 2 || !ReadFile(argv[1], bytes)) return 2;
     PNGReaderMBS reader;
     if (!reader.OpenSpecialData(bytes) || !reader.ApplyOptions(0.0) || !reader.ReadPicture()) return 1;
