@@ -6,11 +6,11 @@ bool PNGReaderMBS::OpenSpecialData(const std::string& data) {
     Pict = nullptr;
     Mask = nullptr;
     mOpen = false;
-    mData.clear();
+    mImage = PngImage();
     PngInfo info;
     mError = PngDecoder::ReadInfo(data, info);
     if (mError != PngError::None) return false;
-    mData = data;
+    mImage = PngDecoder::Decode(data);
     mOpen = true;
     return true;
 }
@@ -25,12 +25,12 @@ bool PNGReaderMBS::ReadPicture() {
     Pict = nullptr;
     Mask = nullptr;
     if (!mOpen) return false;
-    PngImage image = PngDecoder::Decode(mData);
-    mError = image.error;
+    mError = mImage.error;
     if (mError != PngError::None) return false;
-    Pict = std::make_shared<Picture>(std::move(image.colour));
-    if (!image.mask.isNull()) {
-        Mask = std::make_shared<Picture>(std::move(image.mask));
+    // Shared with the reader's copy until either side is written.
+    Pict = std::make_shared<Picture>(mImage.colour);
+    if (!mImage.mask.isNull()) {
+        Mask = std::make_shared<Picture>(mImage.mask);
         Pict->SetMask(Mask);
     }
     return true;

@@ -10,12 +10,14 @@
 
 class PNGReaderMBS {
 public:
-    // Takes a copy of the bytes and checks the signature and header chunks.
+    // Checks the signature and header chunks and decodes the image then and
+    // there, so the reader never holds a copy of the bytes; a fault in the
+    // image data shows only in ReadPicture.
     bool OpenSpecialData(const std::string& data);
     // Gamma 0 means none. Other values are accepted and not applied.
     bool ApplyOptions(double gamma);
-    // Decodes; on success Pict is the opaque colour picture (carrying the mask)
-    // and Mask the mask, or nil when every pixel is opaque.
+    // On success Pict is the opaque colour picture (carrying the mask) and
+    // Mask the mask, or nil when every pixel is opaque.
     bool ReadPicture();
 
     PicturePtr Pict;
@@ -25,7 +27,7 @@ public:
     PngError LastError() const { return mError; }
 
 private:
-    std::string mData;
+    PngImage mImage;
     bool mOpen = false;
     double mGamma = 0.0;
     PngError mError = PngError::None;

@@ -1,10 +1,13 @@
 #include "kit/PngDecoder.h"
 
+#include "kit/Inflater.h"
 #include "kit/PngFilters.h"
 
-#include <libdeflate.h>
+#include <sys/mman.h>
+
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -25,8 +28,14 @@ inline uint32_t Be32(const unsigned char* p) {
 }
 inline uint16_t Be16(const unsigned char* p) { return uint16_t((p[0] << 8) | p[1]); }
 
-// 16-bit sample to 8 bits, rounded to nearest.
-inline uint8_t Scale16(uint32_t v) { return uint8_t((v * 255u + 32767u) / 65535u); }
+// 16-bit sample to 8 bits, rounded to nearest; a table, as 16-bit pictures
+// spend most of their conversion time here.
+constexpr std::array<uint8_t, 65536> kScale16 = [] {
+    std::array<uint8_t, 65536> t{};
+    for (uint32_t v = 0; v < 65536; ++v) t[v] = uint8_t((v * 255u + 32767u) / 65535u);
+    return t;
+}();
+inline uint8_t Scale16(uint32_t v) { return kScale16[v]; }
 
 inline bool TypeIs(const unsigned char* t, const char* name) { return std::memcmp(t, name, 4) == 0; }
 
@@ -172,7 +181,6 @@ PngError ParseChunks(std::string_view data, Parsed& p) {
 struct Pass {
     uint32_t x0, y0, dx, dy, width, height;
     size_t rowBytes;  // without the filter byte
-    size_t offset;    // of the pass's first row in the inflated data
 };
 
 constexpr uint32_t kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
@@ -188,7 +196,7 @@ uint64_t LayOut(const PngInfo& info, std::vector<Pass>& passes) {
         const uint32_t h = info.height > y0 ? (info.height - y0 + dy - 1) / dy : 0;
         if (w == 0 || h == 0) return;
         const uint64_t rowBytes = (uint64_t(w) * bits + 7) / 8;
-        passes.push_back({x0, y0, dx, dy, w, h, size_t(rowBytes), size_t(total)});
+        passes.push_back({x0, y0, dx, dy, w, h, size_t(rowBytes)});
         total += uint64_t(h) * (rowBytes + 1);
     };
     if (info.interlace) {
@@ -219,28 +227,47 @@ struct RowWriter {
 
     // Converts n pixels of one unfiltered row; pixel i goes to dst[i*step] and
     // its transparency to mask[i*step] (mask may be null when the image has no
-    // alpha). Returns the AND of all alphas written.
+    // alpha). The mask starts all zero (opaque), so only pixels that are not
+    // opaque are written to it and the pages of opaque rows are never taken.
+    // Returns the AND of all alphas written.
     uint8_t Write(const uint8_t* s, uint32_t n, QRgb* dst, uint8_t* mask, uint32_t step) const {
         const PngInfo& info = p.info;
         uint8_t all = 255;
         auto put = [&](uint32_t i, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
             dst[size_t(i) * step] = 0xff000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
-            if (mask) mask[size_t(i) * step] = uint8_t(255 - a);
+            if (mask && a != 255) mask[size_t(i) * step] = uint8_t(255 - a);
             all &= a;
         };
         switch (info.colourType) {
         case 6:
             if (info.bitDepth == 8) {
                 if (unpremultiply) {
-                    for (uint32_t i = 0; i < n; ++i, s += 4) {
-                        const uint8_t a = s[3];
+                    auto one = [&](uint32_t i, const uint8_t* q) {
+                        const uint8_t a = q[3];
                         if (a == 255) {
-                            put(i, s[2], s[1], s[0], a);
+                            put(i, q[2], q[1], q[0], a);
                         } else {
                             const uint8_t* t = unpremultiply + a * 256;
-                            put(i, t[s[2]], t[s[1]], t[s[0]], a);
+                            put(i, t[q[2]], t[q[1]], t[q[0]], a);
+                        }
+                    };
+                    uint32_t i = 0;
+                    if (step == 1) {
+                        // Four at a time: opaque BGRA is already the picture's byte
+                        // order, and clear pixels have lost their colour.
+                        for (; i + 4 <= n; i += 4, s += 16) {
+                            if ((s[3] & s[7] & s[11] & s[15]) == 255) {
+                                std::memcpy(dst + i, s, 16);
+                            } else if ((s[3] | s[7] | s[11] | s[15]) == 0) {
+                                std::fill_n(dst + i, 4, 0xff000000u);
+                                std::memset(mask + i, 255, 4);
+                                all = 0;
+                            } else {
+                                for (uint32_t k = 0; k < 4; ++k) one(i + k, s + 4 * k);
+                            }
                         }
                     }
+                    for (; i < n; ++i, s += 4) one(i, s);
                 } else if (swapRedBlue) {
                     for (uint32_t i = 0; i < n; ++i, s += 4) put(i, s[2], s[1], s[0], s[3]);
                 } else {
@@ -315,45 +342,103 @@ struct RowWriter {
     }
 };
 
-bool LooksLikeZlib(const uint8_t* d, size_t n) {
-    return n >= 2 && (d[0] & 0x0f) == 8 && (d[0] >> 4) <= 7 && ((d[0] << 8) | d[1]) % 31 == 0 && !(d[1] & 0x20);
+// Whether the image data starts with a zlib header (the chunks may split it).
+bool LooksLikeZlib(const std::vector<std::string_view>& idat) {
+    uint8_t d[2];
+    size_t n = 0;
+    for (size_t k = 0; k < idat.size() && n < 2; ++k)
+        for (size_t i = 0; i < idat[k].size() && n < 2; ++i) d[n++] = uint8_t(idat[k][i]);
+    return n == 2 && (d[0] & 0x0f) == 8 && (d[0] >> 4) <= 7 && ((d[0] << 8) | d[1]) % 31 == 0 && !(d[1] & 0x20);
 }
 
-PngError Inflate(const Parsed& p, uint8_t* out, size_t outSize) {
-    std::string joined;
-    const uint8_t* in;
-    size_t inSize;
-    if (p.idat.size() == 1) {
-        in = reinterpret_cast<const uint8_t*>(p.idat[0].data());
-        inSize = p.idat[0].size();
-    } else {
-        try {
-            joined.reserve(size_t(p.idatBytes));
-        } catch (const std::bad_alloc&) {
-            return PngError::OutOfMemory;
+PngError StreamError(Inflater::Status s) {
+    switch (s) {
+    case Inflater::Status::Ok: return PngError::None;
+    case Inflater::Status::Ended: return PngError::DataTooShort;
+    case Inflater::Status::Corrupt: return PngError::Inflate;
+    case Inflater::Status::OutOfMemory: return PngError::OutOfMemory;
+    }
+    return PngError::Inflate;
+}
+
+// A zeroed image for the decoder to write into. Large ones are mapped
+// straight from the system: zero, and backed by memory only where written,
+// so the mask of a mostly opaque picture costs little.
+QImage ZeroedImage(uint32_t w, uint32_t h, QImage::Format format, int bytesPerPixel) {
+    const size_t stride = (size_t(w) * size_t(bytesPerPixel) + 3) & ~size_t(3);
+    const size_t size = stride * h;
+    constexpr size_t kHeader = 64;  // the mapping's length, for the clean-up
+    if (size < (size_t(1) << 20)) {
+        void* bits = std::calloc(size, 1);
+        if (!bits) return {};
+        QImage image(static_cast<uchar*>(bits), int(w), int(h), qsizetype(stride), format,
+                     [](void* b) { std::free(b); }, bits);
+        if (image.isNull()) std::free(bits);
+        return image;
+    }
+    const size_t length = size + kHeader;
+    void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return {};
+    std::memcpy(block, &length, sizeof length);
+    auto release = [](void* b) {
+        size_t n;
+        std::memcpy(&n, b, sizeof n);
+        munmap(b, n);
+    };
+    QImage image(static_cast<uchar*>(block) + kHeader, int(w), int(h), qsizetype(stride), format, release, block);
+    if (image.isNull()) release(block);
+    return image;
+}
+
+struct Target {
+    uchar* colourBits;
+    qsizetype colourStride;
+    uchar* maskBits;  // null without transparency
+    qsizetype maskStride;
+};
+
+// Inflates, unfilters and converts every row of every pass into the target.
+// A fault in the compressed data outranks a bad filter byte found earlier,
+// so the rest of the stream is still read (not converted) after one.
+PngError DecodeRows(const Parsed& p, bool raw, const std::vector<Pass>& passes, const Target& t,
+                    uint8_t& alphaAnd) {
+    const PngInfo& info = p.info;
+    const bool swap = info.cgbi && info.bitDepth == 8 && (info.colourType == 2 || info.colourType == 6);
+    const RowWriter writer{p, swap && info.colourType == 6 ? UnpremultiplyTable() : nullptr, swap};
+    const size_t bpp = std::max<size_t>(1, size_t(Channels(info.colourType)) * info.bitDepth / 8);
+    size_t widest = 0;
+    for (const Pass& pass : passes) widest = std::max(widest, pass.rowBytes);
+    // Two rows, each with its filter byte: the one being read and the one above.
+    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[2 * (widest + 1)]);
+    if (!rows) return PngError::OutOfMemory;
+    uint8_t* cur = rows.get();
+    uint8_t* above = rows.get() + widest + 1;
+
+    Inflater stream(p.idat, !raw);
+    bool badFilter = false;
+    alphaAnd = 255;
+    for (const Pass& pass : passes) {
+        std::memset(above, 0, pass.rowBytes + 1);
+        for (uint32_t row = 0; row < pass.height; ++row) {
+            const Inflater::Status s = stream.Read(cur, pass.rowBytes + 1);
+            if (s != Inflater::Status::Ok) return StreamError(s);
+            if (badFilter) continue;
+            if (!PngFilters::UnfilterRow(cur[0], cur + 1, above + 1, pass.rowBytes, bpp)) {
+                badFilter = true;
+                continue;
+            }
+            const size_t y = size_t(pass.y0) + size_t(row) * pass.dy;
+            auto* dst = reinterpret_cast<QRgb*>(t.colourBits + qsizetype(y) * t.colourStride) + pass.x0;
+            uint8_t* m = t.maskBits ? t.maskBits + qsizetype(y) * t.maskStride + pass.x0 : nullptr;
+            alphaAnd &= writer.Write(cur + 1, pass.width, dst, m, pass.dx);
+            std::swap(cur, above);
         }
-        for (auto piece : p.idat) joined.append(piece);
-        in = reinterpret_cast<const uint8_t*>(joined.data());
-        inSize = joined.size();
     }
-    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
-        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    if (!d) return PngError::OutOfMemory;
-    size_t got = 0;
-    libdeflate_result r;
-    if (p.info.cgbi) {
-        // Apple writes raw deflate; some converters keep the zlib wrapper.
-        r = libdeflate_deflate_decompress(d.get(), in, inSize, out, outSize, &got);
-        if (r == LIBDEFLATE_BAD_DATA && LooksLikeZlib(in, inSize))
-            r = libdeflate_zlib_decompress(d.get(), in, inSize, out, outSize, &got);
-    } else {
-        r = libdeflate_zlib_decompress(d.get(), in, inSize, out, outSize, &got);
-    }
-    switch (r) {
-    case LIBDEFLATE_SUCCESS: return got == outSize ? PngError::None : PngError::DataTooShort;
-    case LIBDEFLATE_INSUFFICIENT_SPACE: return PngError::DataTooLong;
-    default: return PngError::Inflate;
-    }
+    bool more = false;
+    const Inflater::Status s = stream.Finish(more);
+    if (s != Inflater::Status::Ok) return StreamError(s);
+    if (more) return PngError::DataTooLong;
+    return badFilter ? PngError::BadFilter : PngError::None;
 }
 
 }  // namespace
@@ -381,48 +466,27 @@ PngImage Decode(std::string_view data) {
         result.error = PngError::DataTooShort;
         return result;
     }
-    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[size_t(rawSize)]);
-    if (!raw) {
-        result.error = PngError::OutOfMemory;
-        return result;
-    }
-    result.error = Inflate(p, raw.get(), size_t(rawSize));
-    if (result.error != PngError::None) return result;
 
+    // The picture's pages are only taken as rows are written, so data that
+    // fails early costs little.
     const bool hasAlpha = info.colourType == 4 || info.colourType == 6 || p.haveTrns;
-    QImage colour(int(info.width), int(info.height), QImage::Format_RGB32);
+    QImage colour = ZeroedImage(info.width, info.height, QImage::Format_RGB32, 4);
     QImage mask;
-    if (hasAlpha) mask = QImage(int(info.width), int(info.height), QImage::Format_Grayscale8);
+    if (hasAlpha) mask = ZeroedImage(info.width, info.height, QImage::Format_Grayscale8, 1);
     if (colour.isNull() || (hasAlpha && mask.isNull())) {
         result.error = PngError::OutOfMemory;
         return result;
     }
-    const bool swap = info.cgbi && info.bitDepth == 8 && (info.colourType == 2 || info.colourType == 6);
-    const RowWriter writer{p, swap && info.colourType == 6 ? UnpremultiplyTable() : nullptr, swap};
-    const size_t bpp = std::max<size_t>(1, size_t(Channels(info.colourType)) * info.bitDepth / 8);
-    std::vector<uint8_t> zeroRow(passes.empty() ? 0 : std::max_element(passes.begin(), passes.end(), [](auto& a, auto& b) {
-                                                           return a.rowBytes < b.rowBytes;
-                                                       })->rowBytes);
-    uchar* colourBits = colour.bits();
-    uchar* maskBits = hasAlpha ? mask.bits() : nullptr;
-    const qsizetype colourStride = colour.bytesPerLine();
-    const qsizetype maskStride = hasAlpha ? mask.bytesPerLine() : 0;
+    const Target target{colour.bits(), colour.bytesPerLine(), hasAlpha ? mask.bits() : nullptr,
+                        hasAlpha ? mask.bytesPerLine() : 0};
     uint8_t alphaAnd = 255;
-    for (const Pass& pass : passes) {
-        const uint8_t* prev = zeroRow.data();
-        for (uint32_t row = 0; row < pass.height; ++row) {
-            uint8_t* line = raw.get() + pass.offset + size_t(row) * (pass.rowBytes + 1);
-            if (!PngFilters::UnfilterRow(line[0], line + 1, prev, pass.rowBytes, bpp)) {
-                result.error = PngError::BadFilter;
-                return result;
-            }
-            const size_t y = size_t(pass.y0) + size_t(row) * pass.dy;
-            auto* dst = reinterpret_cast<QRgb*>(colourBits + qsizetype(y) * colourStride) + pass.x0;
-            uint8_t* m = maskBits ? maskBits + qsizetype(y) * maskStride + pass.x0 : nullptr;
-            alphaAnd &= writer.Write(line + 1, pass.width, dst, m, pass.dx);
-            prev = line + 1;
-        }
+    result.error = DecodeRows(p, info.cgbi, passes, target, alphaAnd);
+    // Apple writes raw deflate; some converters keep the zlib wrapper.
+    if (result.error == PngError::Inflate && info.cgbi && LooksLikeZlib(p.idat)) {
+        if (hasAlpha) std::memset(target.maskBits, 0, size_t(mask.sizeInBytes()));
+        result.error = DecodeRows(p, false, passes, target, alphaAnd);
     }
+    if (result.error != PngError::None) return result;
     if (alphaAnd == 255) mask = QImage();
     result.colour = std::move(colour);
     result.mask = std::move(mask);

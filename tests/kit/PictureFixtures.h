@@ -152,4 +152,25 @@ inline std::string PngHeaderOnly(uint32_t w, uint32_t h) {
            PngChunk("IDAT", std::string("\x78\x9C\x03\x00\x00\x00\x00\x01", 8)) + PngChunk("IEND", "");
 }
 
+// An 8-bit run-length BMP (bottom-up) with a 4-entry grey palette whose
+// run-length data is the given bytes.
+inline std::string RleBmp(int32_t w, int32_t h, const std::string& rle) {
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const uint32_t offset = 14 + 40 + 4 * 4;
+    std::string info = le32(40) + le32(uint32_t(w)) + le32(uint32_t(h));
+    info += std::string("\x01\x00\x08\x00", 4);  // one plane, 8 bits
+    info += le32(1) + le32(uint32_t(rle.size())) + le32(2835) + le32(2835) + le32(4) + le32(0);
+    std::string palette;
+    for (int i = 0; i < 4; ++i) palette += std::string{char(i * 80), char(i * 80), char(i * 80), 0};
+    return "BM" + le32(uint32_t(offset + rle.size())) + le32(0) + le32(offset) + info + palette + rle;
+}
+
+// An MNG declaring a w x h frame, holding the chunks of an embedded PNG.
+inline std::string Mng(uint32_t w, uint32_t h, const std::string& png) {
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    const std::string mhdr = be32(w) + be32(h) + be32(1) + be32(0) + be32(0) + be32(0) + be32(1);
+    std::string body = png.substr(8);  // the PNG's chunks, IEND included
+    return std::string("\x8aMNG\r\n\x1a\n", 8) + PngChunk("MHDR", mhdr) + body + PngChunk("MEND", "");
+}
+
 }  // namespace fixtures

@@ -2,6 +2,7 @@
 #include "kit/PictureDecoders.h"
 #include "platform/PrivateTemp.h"
 
+#include "PeakMemory.h"
 #include "PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +278,64 @@ TEST_F(Decoders, OversizedDeclarationsAreRefusedBeforeDecoding) {
     EXPECT_TRUE(PNGStringToPictureMBS(png, 0.0, false));
     EXPECT_TRUE(BMPStringtoPictureMBS(bmp));
     SetPixelLimitForTesting(0);
+}
+
+// A picture may not declare more pixels than its bytes can hold, by
+// whichever decoder reaches it; honest pictures of the same kinds still decode.
+TEST_F(Decoders, DeclaredSizeMustFitTheData) {
+    using namespace std::string_literals;
+    std::string rows;  // three rows of 5 pixels of index 2, each closed
+    for (int y = 0; y < 3; ++y) rows += "\x05\x02\x00\x00"s;
+    // A JPEG header claiming 4096 x 4096 over a few hundred bytes of scan.
+    std::string bigJpeg = Encode(TwoBandImage(), "jpeg", 95);
+    const size_t sof = bigJpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    bigJpeg.replace(sof + 5, 4, "\x10\x00\x10\x00"s);
+    bigJpeg.resize(bigJpeg.find("\xFF\xDA") + 40);
+    const struct {
+        const char* name;
+        std::string data;
+        bool ok;
+    } cases[] = {
+        {"run-length BMP closing every row", RleBmp(5, 3, rows + "\x00\x01"s), true},
+        {"run-length BMP without its last end of row", RleBmp(5, 3, rows.substr(0, 10) + "\x00\x01"s), true},
+        {"run-length BMP ending at once", RleBmp(2048, 2048, "\x00\x01"s), false},
+        {"run-length BMP with no data", RleBmp(2048, 2048, ""), false},
+        {"run-length BMP moving down short of the end", RleBmp(16, 600, "\x00\x02\x00\xff\x00\x01"s), false},
+        {"run-length BMP moving down to the end", RleBmp(16, 256, "\x00\x02\x00\xff\x00\x01"s), true},
+        {"JPEG frame beyond its scan", bigJpeg, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PictureFromAnyImageData(c.data) != nullptr, c.ok) << c.name;
+        const bool bmp = c.data[0] == 'B';
+        EXPECT_EQ((bmp ? BMPStringtoPictureMBS(c.data) : JPEGStringToPictureMBS(c.data, true)) != nullptr, c.ok)
+            << c.name;
+    }
+    PicturePtr rle = BMPStringtoPictureMBS(RleBmp(5, 3, rows + "\x00\x01"s));
+    ASSERT_TRUE(rle);
+    EXPECT_EQ(rle->Pixel(4, 1), qRgb(160, 160, 160));
+}
+
+TEST_F(Decoders, PngChunkLongerThanTheDataIsRefusedCheaply) {
+    // A text chunk claiming 1 GiB in a file of a few hundred bytes.
+    std::string png = Encode(OpaqueImage(20, 20), "png");
+    const std::string text = std::string("\x40\x00\x00\x19tEXtSoftware", 16) + std::string(20, 'x');
+    png.insert(33, text);  // right after IHDR
+    const struct {
+        const char* name;
+        std::function<bool()> decode;
+    } decoders[] = {
+        {"PNGStringToPictureMBS", [&] { return PNGStringToPictureMBS(png, 0.0, false) != nullptr; }},
+        {"PNGStringToPNGPictureMBS", [&] { return PNGStringToPNGPictureMBS(png, 0.0, false) != nullptr; }},
+        {"PictureFromAnyImageData", [&] { return PictureFromAnyImageData(png) != nullptr; }},
+    };
+    for (const auto& d : decoders) {
+        bool decoded = true;
+        const long growth = peakmem::GrowthKiB([&] { decoded = d.decode(); });
+        if (growth < 0) GTEST_SKIP() << "no peak memory reset here";
+        EXPECT_FALSE(decoded) << d.name;
+        EXPECT_LT(growth, 64 * 1024) << d.name;
+    }
 }
 
 TEST_F(Decoders, PngEncodingCarriesMaskAsAlpha) {

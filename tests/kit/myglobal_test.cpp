@@ -161,6 +161,14 @@ TEST_F(MyGlobalChain, SystemDecodingTakesOtherFormats) {
     EXPECT_TRUE(Files().empty());
 }
 
+TEST_F(MyGlobalChain, AnimationsAreNotTaken) {
+    // An MNG holding an ordinary 8 x 6 PNG frame: its declared size would
+    // decide the picture, so no step of the chain reads it.
+    const std::string png = Encode(OpaqueImage(8, 6), "png");
+    EXPECT_FALSE(MyGlobal::StringToPictureZRV(Mng(64, 48, png), "", ""));
+    EXPECT_FALSE(PictureFromAnyImageData(Mng(8, 6, png)));
+}
+
 TEST_F(MyGlobalChain, UndecodablePngEndsWithoutScratchFile) {
     std::string png = Encode(OpaqueImage(), "png");
     png.insert(8, PngChunk("CgBI", std::string("\x50\x00\x20\x02", 4)));  // for the special reader only

@@ -1,5 +1,6 @@
 #include "kit/PngDecoder.h"
 
+#include "PeakMemory.h"
 #include "png_compare.h"
 #include "png_fixture.h"
 
@@ -7,6 +8,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+
 
 namespace {
 
@@ -361,6 +363,36 @@ TEST(PngDecoder, SixteenBitTransparentColourMatchesAllSixteenBits) {
     // Rounded to nearest, not cut: 0x12ff is 18.9 levels of 255.
     EXPECT_EQ(img.colour.pixel(1, 0), qRgb(0x12, 0x56, 0x9a));
     EXPECT_EQ(img.colour.pixel(2, 0), qRgb(0x13, 0x56, 0x9a));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PngDecoder, PeakMemoryIsThePictureAndAFewRows) {
+    // 16-bit RGBA inflates to 8 bytes a pixel, while the picture and its mask
+    // take 5: the inflated image must never be held whole.
+    const uint32_t side = 2048;
+    for (const bool cgbi : {false, true}) {
+        std::string png;
+        {
+            const std::string raw(size_t(side) * (side * 8 + 1), '\0');
+            const std::string data = pngfix::Compress(raw, cgbi);
+            png = pngfix::Signature() + (cgbi ? pngfix::Chunk("CgBI", pngfix::Be32(0x50002006)) : "") +
+                  pngfix::Header(side, side, 16, 6, 0);
+            for (size_t at = 0; at < data.size(); at += 8192)
+                png += pngfix::Chunk("IDAT", std::string_view(data).substr(at, 8192));
+            png += pngfix::Chunk("IEND", "");
+        }
+        PngImage img;
+        const long growth = peakmem::GrowthKiB([&] { img = PngDecoder::Decode(png); });
+        if (growth < 0) GTEST_SKIP() << "no peak memory reset here";
+        ASSERT_EQ(img.error, PngError::None) << PngDecoder::ErrorText(img.error);
+        ASSERT_FALSE(img.mask.isNull());
+        EXPECT_EQ(img.mask.constScanLine(side - 1)[side - 1], 255);
+        const long picture = long(side) * side * 5 / 1024;
+        EXPECT_LT(growth, picture + 4096) << (cgbi ? "CgBI" : "standard");
+    }
 }
 
 }  // namespace
