@@ -360,7 +360,7 @@ Outcome Spawn(std::vector<std::string> args, const std::vector<std::string>& env
 
 Outcome RunProgram(const std::filesystem::path& package) {
     return Spawn({BRISQUEL_PROGRAM, package.string()},
-                 {"BRISQUEL_QUIT_AFTER_FIRST_PREVIEW=1", "QT_QPA_PLATFORM=offscreen"}, false);
+                 {"BRISQUEL_EXIT_AFTER_FIRST_PAINT=1", "QT_QPA_PLATFORM=offscreen"}, false);
 }
 
 double Median(std::vector<double> v) {

@@ -1,7 +1,6 @@
 #include "app/App.h"
 #include "app/FirstPaintExit.h"
 #include "app/Startup.h"
-#include "mainwindow/FirstPaintQuit.h"
 #include "mainwindow/Window1.h"
 
 int main(int argc, char** argv) {
@@ -10,7 +9,6 @@ int main(int argc, char** argv) {
         FirstPaintExit::WatchIfAsked(w->Content());
         w->show();
         w->ExtractZip(file);
-        FirstPaintQuit::WatchIfAsked(w);
     });
     return _Main(argc, argv);
 }

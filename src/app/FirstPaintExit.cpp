@@ -1,5 +1,7 @@
 #include "app/FirstPaintExit.h"
 
+#include "platform/ProcessMemory.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -19,7 +21,7 @@ protected:
             mSeen = true;
             // After the paint has gone to the screen: the event loop's next turn.
             QTimer::singleShot(0, qApp, [] {
-                std::fputs("first paint\n", stdout);
+                std::printf("first paint\npeak_kB %ld\n", ProcessMemory::PeakKB());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });

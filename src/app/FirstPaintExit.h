@@ -1,7 +1,9 @@
-// A hook for measuring start-up: with BRISQUEL_EXIT_AFTER_FIRST_PAINT set in
-// the environment, the program writes "first paint" to its standard output
-// and quits as soon as the watched window has been painted for the first
-// time. Without it nothing is watched.
+// A hook for benchmarks of the whole program: with
+// BRISQUEL_EXIT_AFTER_FIRST_PAINT set in the environment, the program writes
+// "first paint" and then "peak_kB N" (its peak resident memory) to its
+// standard output and quits as soon as the watched window has been painted
+// for the first time (its first preview included). Without it nothing is
+// watched.
 #pragma once
 
 class QWidget;
