@@ -11,7 +11,8 @@
 //
 // The package (about 400 MB, 13,000 entries, 8,000 listed) is built once and
 // kept in the private scratch root under a fixed name; delete it to rebuild.
-#include "RawZip.h"
+#include "ChildProcess.h"
+#include "OverlapZip.h"
 #include "kit/UnZipMBS.h"
 #include "package/PackageListing.h"
 #include "platform/PrivateTemp.h"
@@ -22,12 +23,6 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -41,8 +36,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -277,10 +270,7 @@ bool PreparePackage() {
     // walk's bound lets it hold once).
     for (const std::uint64_t mib : {1024, 200}) {
         gHostile.push_back(folder / ("Hostile" + std::to_string(mib) + ".ipa"));
-        std::vector<RawZipEntry> hostile = {RawDeflatedZeros("Payload/A.app/bomb0.png", mib)};
-        for (int i = 1; i < 2000; ++i)
-            hostile.push_back(RawSharing("Payload/A.app/bomb" + std::to_string(i) + ".png", hostile[0], 0));
-        if (!WriteRawZip(gHostile.back(), hostile)) return false;
+        if (!WriteOverlapZip(gHostile.back(), mib, 2000)) return false;
     }
     // Into the page cache, so that no measurement pays for the first disk read.
     std::ifstream in(gPackage, std::ios::binary);
@@ -292,81 +282,7 @@ bool PreparePackage() {
 
 // ------------------------------------------------------ measurement processes
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-struct Outcome {
-    bool ok = false;
-    double seconds = 0;
-    std::uint64_t bytes = 0;  // what it wrote (unzip), or reported holding (Python)
-    double peakMB = 0;
-};
-
-// Starts argv (with the extra environment) with stdout on a pipe, and times it
-// from the start to the line "... peak_kB N" it writes when it is done (the
-// program once its first preview has painted, Python once it holds the
-// entries), or else to the end of its output (unzip). The peak is N; for
-// unzip, the kernel's figure from wait4, which never reports less than this
-// process's own peak: a ceiling only.
-Outcome Spawn(std::vector<std::string> args, const std::vector<std::string>& env, bool countOnly,
-              std::initializer_list<int> exitCodes = {0}) {
-    Outcome o;
-    int fds[2];
-    if (pipe(fds) != 0) return o;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText(env);
-    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string text;
-    std::uint64_t bytes = 0;
-    if (err == 0) {
-        static std::vector<char> buffer(1 << 20);
-        ssize_t got;
-        while ((got = read(fds[0], buffer.data(), buffer.size())) > 0) {
-            bytes += std::uint64_t(got);
-            if (!countOnly) text.append(buffer.data(), std::size_t(got));
-            if (!countOnly && o.seconds == 0 && text.find('\n', text.find("peak_kB ")) != std::string::npos)
-                o.seconds = Seconds(std::chrono::steady_clock::now() - t0);
-        }
-    }
-    close(fds[0]);
-    int status = 0;
-    rusage ru{};
-    if (err != 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status)) return o;
-    if (o.seconds == 0) o.seconds = Seconds(std::chrono::steady_clock::now() - t0);
-    if (std::find(exitCodes.begin(), exitCodes.end(), WEXITSTATUS(status)) == exitCodes.end()) return o;
-    o.peakMB = ru.ru_maxrss / 1024.0;
-    o.bytes = bytes;
-    if (const auto at = text.find("peak_kB "); at != std::string::npos) {
-        o.peakMB = std::atof(text.c_str() + at + 8) / 1024.0;
-        o.bytes = std::strtoull(text.c_str(), nullptr, 10);
-    }
-    o.ok = true;
-    return o;
-}
-
-Outcome RunProgram(const std::filesystem::path& package) {
-    return Spawn({BRISQUEL_PROGRAM, package.string()},
-                 {"BRISQUEL_EXIT_AFTER_FIRST_PAINT=1", "QT_QPA_PLATFORM=offscreen"}, false);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+ChildRun RunProgram(const std::filesystem::path& package) { return RunToFirstPaint(BRISQUEL_PROGRAM, package); }
 
 struct Summary {
     double program = 0, zipfile = 0, unzip = 0, peakMB = 0;
@@ -380,7 +296,7 @@ void BM_OpenPackageAgainstPeers(benchmark::State& state) {
     double peak = 0;
     int round = 0;
     for (auto _ : state) {
-        Outcome ours;
+        ChildRun ours;
         for (int k = 0; k < 3; ++k) {
             switch ((round + k) % 3) {
             case 0:
@@ -390,7 +306,7 @@ void BM_OpenPackageAgainstPeers(benchmark::State& state) {
                 peak = std::max(peak, ours.peakMB);
                 break;
             case 1: {
-                Outcome o = Spawn({"python3", "-c", kZipfileScript, gPackage.string()}, {}, false);
+                ChildRun o = SpawnChild({"python3", "-c", kZipfileScript, gPackage.string()});
                 if (!o.ok || o.bytes != gListedBytes) return state.SkipWithError("zipfile failed or held other bytes");
                 zipfile.push_back(o.seconds);
                 break;
@@ -399,7 +315,10 @@ void BM_OpenPackageAgainstPeers(benchmark::State& state) {
                 std::vector<std::string> args = {"unzip", "-p", "-C", gPackage.string()};
                 args.insert(args.end(), kUnzipPatterns.begin(), kUnzipPatterns.end());
                 // 11: a pattern matched nothing (a kind the package lacks).
-                Outcome o = Spawn(args, {}, true, {0, 11});
+                ChildOptions options;
+                options.countOnly = true;
+                options.exitCodes = {0, 11};
+                ChildRun o = SpawnChild(args, options);
                 if (!o.ok || o.bytes != gListedBytes) return state.SkipWithError("unzip -p failed or gave other bytes");
                 unzip.push_back(o.seconds);
             }
@@ -419,7 +338,7 @@ void BM_OpenPackageAgainstPeers(benchmark::State& state) {
 void BM_OpenHostilePackage(benchmark::State& state) {
     double peak = 0;
     for (auto _ : state) {
-        Outcome o = RunProgram(gHostile.at(std::size_t(state.range(0))));
+        ChildRun o = RunProgram(gHostile.at(std::size_t(state.range(0))));
         if (!o.ok) return state.SkipWithError("the program failed");
         state.SetIterationTime(o.seconds);
         peak = std::max(peak, o.peakMB);
