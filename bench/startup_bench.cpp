@@ -10,6 +10,7 @@
 // Without a display the children run on the offscreen platform.
 // STARTUP_BENCH_PROGRAM names another build of the program to measure;
 // STARTUP_BENCH_KEEP keeps the package (its path is printed at the end).
+#include "ChildProcess.h"
 #include "app/FirstPaintExit.h"
 #include "platform/PrivateTemp.h"
 
@@ -21,22 +22,10 @@
 #include <QImage>
 #include <QPainter>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -112,57 +101,16 @@ std::vector<Entry> Package() {
 
 // Seconds from the spawn to the child's "first paint" line; negative on failure.
 double TimeToFirstPaint(const std::string& program, const std::vector<std::string>& args) {
-    int out[2];
-    if (::pipe(out) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back(std::string(FirstPaintExit::kVariable) + "=1");
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) env.push_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) {
-        ::close(out[0]);
-        return -1;
-    }
-    double seconds = -1;
-    std::string got;
-    pollfd pfd{out[0], POLLIN, 0};
-    while (::poll(&pfd, 1, 30000) > 0) {
-        char buf[256];
-        const ssize_t n = ::read(out[0], buf, sizeof buf);
-        if (n <= 0) break;
-        got.append(buf, size_t(n));
-        if (got.find("first paint\n") != std::string::npos) {
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            break;
-        }
-    }
-    ::close(out[0]);
-    if (seconds < 0) ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return seconds;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    ChildOptions options;
+    options.env = {std::string(FirstPaintExit::kVariable) + "=1"};
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) options.env.push_back("QT_QPA_PLATFORM=offscreen");
+    options.quiet = true;
+    options.timeoutSeconds = 30;
+    options.doneMark = "first paint";
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ChildRun run = SpawnChild(argv, options);
+    return run.ok && run.done ? run.seconds : -1;
 }
 
 void BM_StartupToFirstPaint(benchmark::State& state) {

@@ -72,9 +72,11 @@ ChildRun SpawnChild(std::vector<std::string> args, const ChildOptions& options) 
                 if (got <= 0) break;
                 bytes += std::uint64_t(got);
                 if (!options.countOnly) text.append(buffer.data(), std::size_t(got));
-                if (!options.countOnly && o.seconds == 0 &&
-                    text.find('\n', text.find("peak_kB ")) != std::string::npos)
+                if (!options.countOnly && !o.done &&
+                    text.find('\n', text.find(options.doneMark)) != std::string::npos) {
                     o.seconds = Seconds(std::chrono::steady_clock::now() - t0);
+                    o.done = true;
+                }
             }
             if (!watched) continue;
             lastKB = std::max(lastKB, ResidentKB(pid));
@@ -97,7 +99,7 @@ ChildRun SpawnChild(std::vector<std::string> args, const ChildOptions& options) 
         return o;
     }
     if (!WIFEXITED(status)) return o;
-    if (o.seconds == 0) o.seconds = Seconds(std::chrono::steady_clock::now() - t0);
+    if (!o.done) o.seconds = Seconds(std::chrono::steady_clock::now() - t0);
     if (std::find(options.exitCodes.begin(), options.exitCodes.end(), WEXITSTATUS(status)) ==
         options.exitCodes.end())
         return o;
