@@ -4,6 +4,7 @@
 #include "app/ExceptionTrap.h"
 #include "app/FileTypes1.h"
 #include "app/MenuBar1.h"
+#include "app/StartupWarmup.h"
 #include "app/Translations.h"
 
 #include <QTimer>
@@ -17,6 +18,11 @@ std::unique_ptr<App>& TheApp() {
     return app;
 }
 
+StartupWarmup& Warmup() {
+    static StartupWarmup warmup;
+    return warmup;
+}
+
 }  // namespace
 
 int _Main(int& argc, char** argv) {
@@ -28,7 +34,10 @@ int _Main(int& argc, char** argv) {
         // arguments() would turn the paths into text.
         const std::vector<std::filesystem::path> documents = App::DocumentPaths(argc, argv);
         // Delivered from inside the event loop, so that a quit they ask for ends it.
-        QTimer::singleShot(0, app, [app, documents] { app->DeliverLaunchEvents(documents); });
+        QTimer::singleShot(0, app, [app, documents] {
+            _AwaitStartupWarmup();
+            app->DeliverLaunchEvents(documents);
+        });
         status = app->exec();
     });
     _ReleaseModuleObjects();
@@ -36,6 +45,7 @@ int _Main(int& argc, char** argv) {
 }
 
 void _Startup(int& argc, char** argv) {
+    Warmup().StartFonts();
     // The kit's functions are linked in; nothing to bind at run time.
     _InitFileTypes();
     _NewAppInstance(argc, argv);
@@ -48,6 +58,7 @@ void _InitFileTypes() {
 
 void _NewAppInstance(int& argc, char** argv) {
     TheApp() = std::make_unique<App>(argc, argv);
+    Warmup().StartPictureReaders();
     App* app = TheApp().get();
     QCoreApplication::setApplicationName(QStringLiteral("Brisquel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRISQUEL_VERSION));
@@ -63,7 +74,13 @@ void _ApplicationAddMenuHandlers() {
     app->AddMenuHandler(QStringLiteral("AboutBrisquel"), [app] { return app->_AboutBrisquel_Action(); });
 }
 
+void _AwaitStartupWarmup() {
+    Warmup().Finish();
+}
+
 void _ReleaseModuleObjects() {
+    // Its threads use the App.
+    _AwaitStartupWarmup();
     MenuBar1::Release();
     FileTypes1::Release();
     Translations::Uninstall();
