@@ -34,10 +34,7 @@ int _Main(int& argc, char** argv) {
         // arguments() would turn the paths into text.
         const std::vector<std::filesystem::path> documents = App::DocumentPaths(argc, argv);
         // Delivered from inside the event loop, so that a quit they ask for ends it.
-        QTimer::singleShot(0, app, [app, documents] {
-            _AwaitStartupWarmup();
-            app->DeliverLaunchEvents(documents);
-        });
+        QTimer::singleShot(0, app, [app, documents] { app->DeliverLaunchEvents(documents); });
         status = app->exec();
     });
     _ReleaseModuleObjects();

@@ -14,7 +14,8 @@ void _InitFileTypes();
 void _NewAppInstance(int& argc, char** argv);
 void _ApplicationAddMenuHandlers();
 // Waits for the work _Startup began on helper threads (fonts, picture-reader
-// plugins); the launch events come after it.
+// plugins). Nothing needs to: whoever needs the fonts or a picture reader
+// first finds the work done or waits inside Qt and fontconfig for it.
 void _AwaitStartupWarmup();
 // Releases the menu bar, the file types and the App.
 void _ReleaseModuleObjects();
