@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPluginLoader>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <string>
 
 namespace {
+
+constexpr const char* kReaderInterface = "org.qt-project.Qt.QImageIOHandlerFactoryInterface";
 
 std::string Canonical(const std::string& path) {
     std::error_code ec;
@@ -38,8 +41,13 @@ std::set<std::string> PictureReaderPlugins() {
     std::set<std::string> out;
     for (const QString& folder : QCoreApplication::libraryPaths()) {
         const QDir dir(folder + QStringLiteral("/imageformats"));
-        for (const QString& name : dir.entryList({QStringLiteral("*.so")}, QDir::Files))
+        for (const QString& name : dir.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+            // Read from the file without loading it.
+            const QPluginLoader plugin(dir.filePath(name));
+            if (plugin.metaData().value(QStringLiteral("IID")).toString() != QLatin1String(kReaderInterface))
+                continue;
             out.insert(Canonical(QFile::encodeName(dir.filePath(name)).toStdString()));
+        }
     }
     return out;
 }
