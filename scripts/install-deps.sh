@@ -10,7 +10,7 @@ PKGS=(
   zlib1g-dev libminizip-dev libdeflate-dev
   libmpv-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libicu-dev
+  libicu-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   unzip libpng-dev libplist-dev

@@ -4,6 +4,7 @@
 #include "app/ExceptionTrap.h"
 #include "app/FileTypes1.h"
 #include "app/MenuBar1.h"
+#include "app/StartupWarmup.h"
 #include "app/Translations.h"
 
 #include <QTimer>
@@ -15,6 +16,11 @@ namespace {
 std::unique_ptr<App>& TheApp() {
     static std::unique_ptr<App> app;
     return app;
+}
+
+StartupWarmup& Warmup() {
+    static StartupWarmup warmup;
+    return warmup;
 }
 
 }  // namespace
@@ -36,6 +42,7 @@ int _Main(int& argc, char** argv) {
 }
 
 void _Startup(int& argc, char** argv) {
+    Warmup().StartFonts();
     // The kit's functions are linked in; nothing to bind at run time.
     _InitFileTypes();
     _NewAppInstance(argc, argv);
@@ -48,6 +55,7 @@ void _InitFileTypes() {
 
 void _NewAppInstance(int& argc, char** argv) {
     TheApp() = std::make_unique<App>(argc, argv);
+    Warmup().StartPictureReaders();
     App* app = TheApp().get();
     QCoreApplication::setApplicationName(QStringLiteral("Brisquel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRISQUEL_VERSION));
@@ -63,7 +71,13 @@ void _ApplicationAddMenuHandlers() {
     app->AddMenuHandler(QStringLiteral("AboutBrisquel"), [app] { return app->_AboutBrisquel_Action(); });
 }
 
+void _AwaitStartupWarmup() {
+    Warmup().Finish();
+}
+
 void _ReleaseModuleObjects() {
+    // Its threads use the App.
+    _AwaitStartupWarmup();
     MenuBar1::Release();
     FileTypes1::Release();
     Translations::Uninstall();

@@ -1,4 +1,5 @@
-// The program's start-up, in order: file types, the application object with
+// The program's start-up, in order: helper threads for the font configuration
+// and the picture-reader plugins (StartupWarmup), file types, the application object with
 // its menu bar, the application's menu handlers, then the event loop, whose
 // first events are the launch events (App::DeliverLaunchEvents).
 #pragma once
@@ -12,5 +13,9 @@ void _InitFileTypes();
 // and gives the App the MenuBar1, which is built here.
 void _NewAppInstance(int& argc, char** argv);
 void _ApplicationAddMenuHandlers();
+// Waits for the work _Startup began on helper threads (fonts, picture-reader
+// plugins). Nothing needs to: whoever needs the fonts or a picture reader
+// first finds the work done or waits inside Qt and fontconfig for it.
+void _AwaitStartupWarmup();
 // Releases the menu bar, the file types and the App.
 void _ReleaseModuleObjects();

@@ -65,7 +65,6 @@ Window1::Window1() : MenuWindow(this) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setMenuBar(MenuBar1::Instance()->NewMenuBarWidget(this));
     mContent = new Window1Content(this, this);
     mContent->setMinimumSize(64, 64);
     mContent->setMaximumSize(32000, 32000);
@@ -73,6 +72,9 @@ Window1::Window1() : MenuWindow(this) {
     mLocks.SetSize(mContent->size());
     setCentralWidget(mContent);
     CreateControls();
+    // The menu bar's extension button needs Qt's picture-reader plugins, which
+    // start-up loads on a helper thread: the controls are built meanwhile.
+    setMenuBar(MenuBar1::Instance()->NewMenuBarWidget(this));
     AddMenuHandlers();
     resize(kContentWidth, kContentHeight + menuBar()->sizeHint().height());
     mColorPicker = [this](const QColor& initial, const QString& title) {
