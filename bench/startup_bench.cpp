@@ -123,9 +123,19 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
         return;
     }
     std::vector<double> a, b, ratios;
+    bool programFirst = true;
     for (auto _ : state) {
-        const double ta = TimeToFirstPaint(program, {gPackage});
-        const double tb = TimeToFirstPaint(peer, {});
+        // The order flips every round: a process started right after another
+        // has exited starts measurably slower, so neither side always pays it.
+        double ta, tb;
+        if (programFirst) {
+            ta = TimeToFirstPaint(program, {gPackage});
+            tb = TimeToFirstPaint(peer, {});
+        } else {
+            tb = TimeToFirstPaint(peer, {});
+            ta = TimeToFirstPaint(program, {gPackage});
+        }
+        programFirst = !programFirst;
         if (ta < 0 || tb < 0) {
             state.SkipWithError("a program did not report its first paint");
             return;
