@@ -7,6 +7,7 @@
 #include "app/MenuDispatch.h"
 #include "app/MenuItems.h"
 #include "kit/MyGlobal.h"
+#include "platform/PrivateTemp.h"
 
 #include <QAction>
 #include <QDir>
@@ -58,6 +59,12 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     });
     connect(this, &QGuiApplication::lastWindowClosed, this, [this] { QuitIfNoMainWindow(); },
             Qt::QueuedConnection);
+    // Nothing this run wrote stays behind: the decoding chain's files, then the
+    // run's whole scratch folder (windows still open have no more use for theirs).
+    connect(this, &QCoreApplication::aboutToQuit, this, [] {
+        MyGlobal::EmptyDecodingScratchFolder();
+        PrivateTemp::RemoveInstance();
+    });
 }
 
 App::~App() {
@@ -128,6 +135,8 @@ void App::DoOpenFile(const FolderItemPtr& item) {
 void App::DeliverLaunchEvents(const QStringList& documents) {
     {
         OpeningGuard opening(mOpening);
+        // What runs that ended without cleaning up left (a crash, a kill).
+        ExceptionTrap::Run("start-up", [] { PrivateTemp::RemoveStaleInstances(); });
         ExceptionTrap::Run("Open event", [this] { Event_Open(); });
         if (documents.isEmpty()) {
             ExceptionTrap::Run("NewDocument event", [this] { Event_NewDocument(); });
