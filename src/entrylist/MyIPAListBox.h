@@ -29,6 +29,7 @@
 #include <string>
 
 #include "entrylist/EntryKind.h"
+#include "entrylist/KeptBytes.h"
 #include "app/MenuHandlerOwner.h"
 #include "entrylist/EntryRow.h"
 #include "entrylist/ExportFailures.h"
@@ -49,7 +50,8 @@ public:
     PicturePtr mFixPic;          // its picture, or nil
     PicturePtr mFixMsk;          // its mask (black opaque), or nil
     FolderItemPtr mFixPicFile;   // its scratch file (artwork copy, sound, movie), or nil
-    std::string mFixRawData;     // bytes kept for export, or the text to show (UTF-8)
+    bool mFixPicFileFailed = false;  // a sound or movie whose scratch file could not be written
+    KeptBytes mFixRawData;       // bytes kept for export, or the text to show (UTF-8); not a copy
     std::int32_t mPicType = 0;   // its PicType
 
     // --- Scratch folders and files. ---

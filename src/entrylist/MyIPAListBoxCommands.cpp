@@ -119,7 +119,7 @@ bool MyIPAListBox::_EditCopy_Action() {
 
 MyIPAListBox::SaveResult MyIPAListBox::DoSavePNG(const FolderItemPtr& item) {
     // The kept bytes are written from where they are, not copied first.
-    const std::string* bytes = &mFixRawData;
+    const std::string* bytes = &mFixRawData.str();
     std::string encoded;
     if (bytes->empty()) {
         if (!mFixPic) return SaveResult::Nothing;

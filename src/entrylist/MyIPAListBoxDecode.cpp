@@ -29,6 +29,7 @@ PicturePtr MyIPAListBox::GetIPAPicture(int row) {
     mFixPic = nullptr;
     mFixMsk = nullptr;
     mFixPicFile = nullptr;
+    mFixPicFileFailed = false;
     mFixRawData.clear();
 
     EntryRow* r = Row(row);
@@ -63,25 +64,26 @@ PicturePtr MyIPAListBox::GetIPAPicture(int row) {
     switch (kind) {
     case EntryKind::JPEG:
         mFixPic = r->mPic;
-        mFixRawData = r->Kept();
+        mFixRawData.Refer(r->Kept());
         break;
     case EntryKind::PNG:
         mFixPic = r->mPic;
         mFixMsk = r->mMsk;
         mFixPicFile = r->mFile;
-        mFixRawData = r->Kept();
+        mFixRawData.Refer(r->Kept());
         break;
     case EntryKind::TIFF:
         mFixPic = r->mPic;
         mFixMsk = r->mMsk;
-        mFixRawData = r->Kept();
+        mFixRawData.Refer(r->Kept());
         break;
     case EntryKind::Plist:
     case EntryKind::Text:
-        mFixRawData = r->Kept();
+        mFixRawData.Refer(r->Kept());
         break;
     case EntryKind::Media:
         mFixPicFile = r->mFile;
+        mFixPicFileFailed = r->mFileFailed;
         break;
     default:
         break;
@@ -163,6 +165,7 @@ void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
     r.mDecoded = true;
     r.mPic = std::move(pic);
     r.mMsk = std::move(msk);
+    r.mFileFailed = kind == EntryKind::Media && !file;
     r.mFile = std::move(file);
     r.mKept = std::move(kept);
     r.mKeptIsBytes = keptIsBytes;

@@ -107,7 +107,7 @@ PicturePtr MyIPAListBox::GetIPAPictureXX(int row) {
     mFixPic = r->mPic;
     mFixMsk = r->mMsk;
     mFixPicFile = r->mFile;
-    mFixRawData = r->Kept();
+    mFixRawData.Refer(r->Kept());
     return mFixPic;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/Localize.h"
 #include "entrylist/MyIPAListBox.h"
+#include "mainwindow/PaneText.h"
 #include "preview/PicCC.h"
 #include "ui/MoviePlayer.h"
 
@@ -58,7 +59,8 @@ void Window1::plb_Change() {
     mInfoST->setText(QString());
     const int kind = mPlb->mPicType;
     if (kind == kPlist || kind == kText) {
-        mItmEF->setPlainText(QString::fromUtf8(mPlb->mFixRawData));
+        // Shown from the row's bytes, not copied; a huge text only in part.
+        mItmEF->setPlainText(PaneText::ForPane(mPlb->mFixRawData.str()));
     } else if (kind == kMedia && mPlb->mFixPicFile && mPlb->mFixPicFile->Exists()) {
         if (mItmMP->Load(*mPlb->mFixPicFile)) {
             mInfoST->setText(
