@@ -93,6 +93,7 @@ private:
     void Event_Paint(QPainter& painter);
     void AddMenuHandlers();
     void ShowPane(int picType);
+    void ShowCurrentEntry();
 
     Window1Content* mContent = nullptr;
     ControlLocks mLocks;

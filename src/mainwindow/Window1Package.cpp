@@ -1,6 +1,7 @@
 // Opening a package into the window and its information pane.
 #include "mainwindow/Window1.h"
 
+#include "app/ExceptionTrap.h"
 #include "entrylist/MyIPAListBox.h"
 #include "kit/PictureDecoders.h"
 #include "ui/BackdropCanvas.h"
@@ -19,6 +20,13 @@ namespace {
 struct BusyCursor {
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+// Holds the list's painting back while rows are added, whatever happens.
+struct UpdatesHeld {
+    explicit UpdatesHeld(QWidget* w) : mW(w) { mW->setUpdatesEnabled(false); }
+    ~UpdatesHeld() { mW->setUpdatesEnabled(true); }
+    QWidget* mW;
 };
 
 QString DateText(const QDateTime& date) {
@@ -42,31 +50,41 @@ void Window1::ExtractZip(const FolderItemPtr& item) {
     mPlb->CreatePackageFolders(mFileName);
     mPlb->DeleteConvertFiles(false);
 
-    PackageListing listing = ReadPackageListing(*item);
+    // Running out of memory in a step is reported once (for the whole opening)
+    // and ends that step; the window keeps what it has and stays usable.
+    bool reported = false;
+    PackageListing listing;
+    ExceptionTrap::RunReportingOnce("opening the package", reported, [&] { listing = ReadPackageListing(*item); });
     mGlobalCommentST->setText(QStringLiteral("Global Comment: ") + QString::fromUtf8(listing.comment));
     mFileCountST->setText(QStringLiteral("File Count: ") + QString::number(listing.count));
 
     mPlb->RemoveAllRows();
-    mPlb->setUpdatesEnabled(false);
-    for (ListedEntry& e : listing.entries) {
-        const QString readSize = e.opened ? QString::number(e.bytes.size()) : QString();
-        const QString path = e.opened ? QString::fromUtf8(e.storedPath) : QString();
-        mPlb->AddEntryRow(QString::fromUtf8(e.name.lastPart), QString::fromUtf8(e.name.extension), readSize,
-                          QString::number(e.compressedSize), DateText(e.date), path, std::move(e.bytes));
-    }
-    mPlb->setUpdatesEnabled(true);
+    ExceptionTrap::RunReportingOnce("opening the package", reported, [&] {
+        UpdatesHeld held(mPlb);
+        for (ListedEntry& e : listing.entries) {
+            const QString readSize = e.opened ? QString::number(e.bytes.size()) : QString();
+            const QString path = e.opened ? QString::fromUtf8(e.storedPath) : QString();
+            mPlb->AddEntryRow(QString::fromUtf8(e.name.lastPart), QString::fromUtf8(e.name.extension), readSize,
+                              QString::number(e.compressedSize), DateText(e.date), path, std::move(e.bytes));
+        }
+    });
+    listing.entries = {};  // their bytes are the rows' now
+    if (listing.artworkRow >= mPlb->RowCount()) listing.artworkRow = -1;
+    if (listing.metadataRow >= mPlb->RowCount()) listing.metadataRow = -1;
     if (listing.artworkRow >= 0) mPlb->SetCell(listing.artworkRow, 1, QStringLiteral("jpg"));
 
     mAppNameST->setText(name);
     mAppInfoST->setText(QString());
 
     if (listing.metadataRow >= 0) {
-        mInfo = std::make_unique<ipaInfoClass>(item);
-        if (EntryRow* row = mPlb->Row(listing.metadataRow)) mInfo->SetInfo(row->mBytes);
-        ListupInfoData();
+        ExceptionTrap::RunReportingOnce("reading the store information", reported, [&] {
+            mInfo = std::make_unique<ipaInfoClass>(item);
+            if (EntryRow* row = mPlb->Row(listing.metadataRow)) mInfo->SetInfo(row->mBytes);
+            ListupInfoData();
+        });
     }
 
-    if (listing.artworkRow >= 0) {
+    if (listing.artworkRow >= 0) ExceptionTrap::RunReportingOnce("making the icon", reported, [&] {
         if (EntryRow* row = mPlb->Row(listing.artworkRow)) {
             if (PicturePtr pic = JPEGStringToPictureMBS(row->mBytes, true)) {
                 bool shine = false;
@@ -81,7 +99,7 @@ void Window1::ExtractZip(const FolderItemPtr& item) {
                 mPlb->WriteArtworkCopy(row->mBytes);
             }
         }
-    }
+    });
 
     if (mPlb->RowCount() > 0) mPlb->SetCurrentRow(0);
     for (int i = 0; i < mPlb->RowCount(); ++i)

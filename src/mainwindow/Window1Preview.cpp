@@ -2,6 +2,7 @@
 // background buttons.
 #include "mainwindow/Window1.h"
 
+#include "app/ExceptionTrap.h"
 #include "app/Localize.h"
 #include "entrylist/MyIPAListBox.h"
 #include "mainwindow/PaneText.h"
@@ -26,6 +27,18 @@ void Window1::ShowPane(int picType) {
 }
 
 void Window1::plb_Change() {
+    // Raised from inside the list's selection handling: nothing may escape into
+    // it. A failure (out of memory) is reported once and the pane is left blank.
+    if (ExceptionTrap::Run("showing an entry", [this] { ShowCurrentEntry(); })) return;
+    try {
+        mPngcc->SetPicture(nullptr, nullptr, nullptr);
+        mItmEF->clear();
+        mInfoST->clear();
+    } catch (...) {
+    }
+}
+
+void Window1::ShowCurrentEntry() {
     const int row = mPlb->CurrentRow();
     if (row < 0) return;
     const PicturePtr pic = mPlb->GetIPAPicture(row);
