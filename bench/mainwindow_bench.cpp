@@ -5,7 +5,7 @@
 // memory can be read from the kernel when it ends.
 //
 // The package (about 400 MB, 13,000 entries, 8,000 listed) is built once and
-// kept in the private scratch root under a fixed name; delete it to rebuild.
+// kept in the user's private scratch root under a fixed name; delete it to rebuild.
 #include "mainwindow/Window1.h"
 #include "entrylist/MyIPAListBox.h"
 #include "kit/UnZipMBS.h"
@@ -249,7 +249,9 @@ bool CountListed() {
 }
 
 bool PreparePackage(bool child) {
-    FolderItemPtr root = PrivateTemp::Root();
+    // The user's scratch root, not this run's folder: the measuring processes
+    // find the package there, and it outlives the run.
+    FolderItemPtr root = PrivateTemp::UserRoot();
     if (!root) return false;
     const auto folder = root->Path() / kCacheName;
     if (!PrivateTemp::EnsurePrivateFolder(folder)) return false;

@@ -12,7 +12,7 @@
 namespace PaneText {
 
 // Bytes of text the pane shows at most.
-constexpr std::size_t kShownBytes = std::size_t(1) << 20;
+constexpr std::size_t kShownBytes = std::size_t(512) << 10;
 
 // The longest beginning of utf8 of at most limit bytes that does not end
 // inside a UTF-8 sequence (bytes that are no UTF-8 are cut anywhere).
