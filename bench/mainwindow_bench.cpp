@@ -10,7 +10,7 @@
 // one deflated GiB, or 200 MiB, of zeros) with the program alone.
 //
 // The package (about 400 MB, 13,000 entries, 8,000 listed) is built once and
-// kept in the private scratch root under a fixed name; delete it to rebuild.
+// kept in the user's private scratch root under a fixed name; delete it to rebuild.
 #include "ChildProcess.h"
 #include "OverlapZip.h"
 #include "kit/UnZipMBS.h"
@@ -253,7 +253,9 @@ bool CountListed() {
 }
 
 bool PreparePackage() {
-    FolderItemPtr root = PrivateTemp::Root();
+    // The user's scratch root, not this run's folder: the measuring processes
+    // find the package there, and it outlives the run.
+    FolderItemPtr root = PrivateTemp::UserRoot();
     if (!root) return false;
     const auto folder = root->Path() / kCacheName;
     if (!PrivateTemp::EnsurePrivateFolder(folder)) return false;

@@ -185,4 +185,12 @@
         <translation>Töne und Filme können nicht abgespielt werden: das Medienmodul fehlt.</translation>
     </message>
 </context>
+<context>
+    <name>PaneText</name>
+    <message>
+        <source>PaneText.kRestNotShown</source>
+        <extracomment>[The rest of this text, %1 bytes, is not shown here. Export the entry to see all of it.]</extracomment>
+        <translation>[Der Rest dieses Textes, %1 Bytes, wird hier nicht angezeigt. Exportieren Sie den Eintrag, um alles zu sehen.]</translation>
+    </message>
+</context>
 </TS>

@@ -9,6 +9,7 @@
 #include "app/MenuItems.h"
 #include "app/ShownPath.h"
 #include "kit/MyGlobal.h"
+#include "platform/PrivateTemp.h"
 
 #include <QAction>
 #include <QDir>
@@ -60,6 +61,12 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     });
     connect(this, &QGuiApplication::lastWindowClosed, this, [this] { QuitIfNoMainWindow(); },
             Qt::QueuedConnection);
+    // Nothing this run wrote stays behind: the decoding chain's files, then the
+    // run's whole scratch folder (windows still open have no more use for theirs).
+    connect(this, &QCoreApplication::aboutToQuit, this, [] {
+        MyGlobal::EmptyDecodingScratchFolder();
+        PrivateTemp::RemoveInstance();
+    });
 }
 
 App::~App() {
@@ -130,6 +137,8 @@ void App::DoOpenFile(const FolderItemPtr& item) {
 void App::DeliverLaunchEvents(const std::vector<std::filesystem::path>& documents) {
     {
         OpeningGuard opening(mOpening);
+        // What runs that ended without cleaning up left (a crash, a kill).
+        ExceptionTrap::Run("start-up", [] { PrivateTemp::RemoveStaleInstances(); });
         ExceptionTrap::Run("Open event", [this] { Event_Open(); });
         if (documents.empty()) {
             ExceptionTrap::Run("NewDocument event", [this] { Event_NewDocument(); });

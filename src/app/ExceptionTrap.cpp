@@ -63,6 +63,17 @@ bool Run(const char* where, const std::function<void()>& fn) {
     }
 }
 
+bool RunReportingOnce(const char* where, bool& reported, const std::function<void()>& fn) {
+    try {
+        fn();
+        return true;
+    } catch (...) {
+        if (!reported) ReportCurrent(where);
+        reported = true;
+        return false;
+    }
+}
+
 void SetReporter(Reporter reporter) {
     Current() = std::move(reporter);
 }

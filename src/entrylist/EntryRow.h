@@ -40,6 +40,9 @@ public:
     PicturePtr mMsk;
     // Tag 4: the entry's scratch file (sounds and movies), or nil.
     FolderItemPtr mFile;
+    // True when the entry needed a scratch file and it could not be written
+    // (no room left, for example), so the preview can say so.
+    bool mFileFailed = false;
     // Tag 5: the kept bytes or text, or empty. Kept bytes that are the entry's
     // own (JPEG, TIFF, PNG read by a later decoder, text) are not copied:
     // mKeptIsBytes makes tag 5 refer to mBytes. Read it through Kept(); the

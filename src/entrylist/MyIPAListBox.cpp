@@ -73,6 +73,8 @@ int MyIPAListBox::AddEntryRow(const QString& name, const QString& ext, const QSt
 }
 
 void MyIPAListBox::RemoveAllRows() {
+    // The kept bytes may be a row's own.
+    mFixRawData.clear();
     clear();
     mLastCurrent = nullptr;
     mPictureCacheBytes = 0;
@@ -166,6 +168,7 @@ void MyIPAListBox::ClearEntryState() {
     mFixPic = nullptr;
     mFixMsk = nullptr;
     mFixPicFile = nullptr;
+    mFixPicFileFailed = false;
     mFixRawData.clear();
 }
 
@@ -197,27 +200,10 @@ bool MyIPAListBox::CreatePackageFolders(const QString& fileName) {
     return orgMade && tempMade;
 }
 
-namespace {
-
-// Deletes the folder's own items, last first; a sub-folder goes with all it
-// holds. Links are deleted, never followed. The folder is listed once: asking
-// for its items one by one would list and sort it again for every item.
-void EmptyFolder(const FolderItem& folder) {
-    if (!folder.IsFolder()) return;
-    std::vector<std::filesystem::path> items;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder.Path(), ec), end; !ec && it != end; it.increment(ec))
-        items.push_back(it->path());
-    std::sort(items.begin(), items.end());
-    for (auto item = items.rbegin(); item != items.rend(); ++item) FolderItem(*item).DeleteTree();
-}
-
-}  // namespace
-
 void MyIPAListBox::DeleteConvertFiles(bool deleteFolders) {
-    if (mOpfFolder) EmptyFolder(*mOpfFolder);
+    if (mOpfFolder) mOpfFolder->DeleteItems();
     if (deleteFolders && mOpfFolder) mOpfFolder->Delete();
-    if (mIpfFolder) EmptyFolder(*mIpfFolder);
+    if (mIpfFolder) mIpfFolder->DeleteItems();
     if (deleteFolders && mIpfFolder) mIpfFolder->Delete();
     // The window's own folder goes too, but only when nothing else is left in it.
     if (deleteFolders && mScratchParent) mScratchParent->Delete();

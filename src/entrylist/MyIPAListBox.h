@@ -50,6 +50,7 @@ public:
     PicturePtr mFixMsk;          // its mask (black opaque), or nil
     FolderItemPtr mFixPicFile;   // its scratch file (artwork copy, sound, movie), or nil
     SharedBytes mFixRawData;     // bytes kept for export, or the text to show (UTF-8); shared with the row
+    bool mFixPicFileFailed = false;  // a sound or movie whose scratch file could not be written
     std::int32_t mPicType = 0;   // its PicType
 
     // --- Scratch folders and files. ---
@@ -150,6 +151,9 @@ public:
     // Exchanges red and blue of the PNG file's picture and writes it anew.
     void FlipForFile(const FolderItemPtr& file);
 
+    // Forgets the current entry's picture, file and bytes, so no command acts on it.
+    void ClearEntryState();
+
 signals:
     // The current row was set, by the user or by SetCurrentRow.
     void Change();
@@ -166,7 +170,6 @@ private:
     void OnSelectionChanged();
     void KeepCurrentAmongSelected();
     void RaiseChange(EntryRow* current);
-    void ClearEntryState();
     void DecodeRow(EntryRow& row, EntryKind kind, const QString& name);
     FolderItemPtr WriteMediaFile(const EntryRow& row, const QString& name) const;
     void KeepPictureCacheInBudget(const EntryRow& keep);

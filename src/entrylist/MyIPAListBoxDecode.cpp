@@ -1,6 +1,8 @@
 // Decoding a row's entry and the row cache.
 #include "entrylist/MyIPAListBox.h"
 
+#include "app/ExceptionTrap.h"
+
 #include "kit/MyGlobal.h"
 #include "kit/PNGReaderMBS.h"
 #include "kit/PictureDecoders.h"
@@ -50,7 +52,19 @@ PicturePtr MyIPAListBox::GetIPAPicture(int row) {
 
     r->mLastUse = ++mUseTick;
     if (!r->mDecoded) {
-        DecodeRow(*r, kind, name);
+        try {
+            DecodeRow(*r, kind, name);
+        } catch (const std::bad_alloc&) {
+            // Out of memory: reported now, and the row is cached as one that
+            // did not decode, so selecting it again does not report it again.
+            ExceptionTrap::ReportCurrent("decoding an entry");
+            r->mDecoded = true;
+            r->mPic = r->mMsk = nullptr;
+            r->mFile = nullptr;
+            r->mFileFailed = kind == EntryKind::Media;
+            r->mKept.clear();
+            r->mKeptIsBytes = false;
+        }
         r->mPictureBytes = PictureBytes(r->mPic, r->mMsk);
         mPictureCacheBytes += r->mPictureBytes;
         KeepPictureCacheInBudget(*r);
@@ -79,6 +93,7 @@ PicturePtr MyIPAListBox::GetIPAPicture(int row) {
         break;
     case EntryKind::Media:
         mFixPicFile = r->mFile;
+        mFixPicFileFailed = r->mFileFailed;
         break;
     default:
         break;
@@ -160,6 +175,7 @@ void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
     r.mDecoded = true;
     r.mPic = std::move(pic);
     r.mMsk = std::move(msk);
+    r.mFileFailed = kind == EntryKind::Media && !file;
     r.mFile = std::move(file);
     r.mKept = std::move(kept);
     r.mKeptIsBytes = keptIsBytes;

@@ -208,10 +208,7 @@ ExportFailures Window2::ExportAll(MyIPAListBox* plb, QWidget* window, const Fold
         } else {
             // Without a current row the user's selection stays as it is; the
             // state is cleared so that no command acts on an exported row.
-            plb->mFixPic = nullptr;
-            plb->mFixMsk = nullptr;
-            plb->mFixPicFile = nullptr;
-            plb->mFixRawData.clear();
+            plb->ClearEntryState();
             emit plb->Change();
         }
     }

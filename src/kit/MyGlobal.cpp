@@ -153,6 +153,10 @@ FolderItemPtr DecodingScratchFolder() {
     return folder;
 }
 
+void EmptyDecodingScratchFolder() {
+    if (FolderItemPtr folder = DecodingScratchFolder()) folder->DeleteItems();
+}
+
 void SetPictureTypeChecker() {
     std::lock_guard g(State().lock);
     State().pngSig = "\x89PNG";

@@ -2,10 +2,12 @@
 //
 // The decoding chain's last step writes the bytes to a file in the scratch
 // folder "Pellorin Utilities" and opens that file with the picture-file
-// reader. The folder lives inside the per-user private root
+// reader. The folder lives inside the program's private scratch folder
 // (PrivateTemp::Root(), mode 0700), not in the shared temporary folder, so no
-// other local user can create it first or plant links in it. Its files are
-// never removed by the program.
+// other local user can create it first or plant links in it. Its files stay
+// while the program runs and are removed when it quits
+// (EmptyDecodingScratchFolder), or by the next start when it did not quit
+// cleanly.
 #pragma once
 
 #include "platform/FolderItem.h"
@@ -34,6 +36,8 @@ extern std::string gFixPngAppPath;
 
 // The scratch folder, created (private) when missing; nil when it cannot be had.
 FolderItemPtr DecodingScratchFolder();
+// Deletes everything in the scratch folder, never following links.
+void EmptyDecodingScratchFolder();
 // The scratch file's name for a moment and type code: year, month, day, hour,
 // minute and second without leading zeros, then ".bmp", ".gif", ".psd" or nothing.
 std::string ScratchFileName(const QDateTime& when, const std::string& typeCode);

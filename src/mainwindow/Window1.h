@@ -100,6 +100,7 @@ private:
     void ShowPane(int picType);
     void ShowMedia();
     void PlaceEmptyPlayer();
+    void ShowCurrentEntry();
 
     Window1Content* mContent = nullptr;
     ControlLocks mLocks;

@@ -25,7 +25,7 @@ QString Window1::kMediaUnavailable() {
 void Window1::ShowMedia() {
     QString note;
     const FolderItemPtr& file = mPlb->mFixPicFile;
-    if (!file || file->NativePath().empty()) {
+    if (!file || file->NativePath().empty() || mPlb->mFixPicFileFailed) {
         note = kMediaNotWritten();
     } else if (!MoviePlayer::MediaAvailable()) {
         note = kMediaUnavailable();

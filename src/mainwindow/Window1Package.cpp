@@ -1,6 +1,7 @@
 // Opening a package into the window and its information pane.
 #include "mainwindow/Window1.h"
 
+#include "app/ExceptionTrap.h"
 #include "entrylist/MyIPAListBox.h"
 #include "kit/PictureDecoders.h"
 #include "ui/BackdropCanvas.h"
@@ -20,6 +21,13 @@ namespace {
 struct BusyCursor {
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+// Holds the list's painting back while rows are added, whatever happens.
+struct UpdatesHeld {
+    explicit UpdatesHeld(QWidget* w) : mW(w) { mW->setUpdatesEnabled(false); }
+    ~UpdatesHeld() { mW->setUpdatesEnabled(true); }
+    QWidget* mW;
 };
 
 QString DateText(const QDateTime& date) {
@@ -43,46 +51,56 @@ void Window1::ExtractZip(const FolderItemPtr& item) {
     mPlb->CreatePackageFolders(mFileName);
     mPlb->DeleteConvertFiles(false);
 
-    PackageListing listing = ReadPackageListing(*item);
+    // Running out of memory in a step is reported once (for the whole opening)
+    // and ends that step; the window keeps what it has and stays usable.
+    bool reported = false;
+    PackageListing listing;
+    ExceptionTrap::RunReportingOnce("opening the package", reported, [&] { listing = ReadPackageListing(*item); });
     mGlobalCommentST->setText(QStringLiteral("Global Comment: ") + QString::fromUtf8(listing.comment));
     mFileCountST->setText(QStringLiteral("File Count: ") + QString::number(listing.count));
 
     mPlb->RemoveAllRows();
-    mPlb->setUpdatesEnabled(false);
-    // A package's entries share a handful of time stamps; each text is made
-    // once. Keyed by the stamp's fields: hashing a local date and time would
-    // read the system's time zone for each row.
-    QHash<qint64, QString> dateTexts;
-    for (ListedEntry& e : listing.entries) {
-        const QString readSize = e.opened ? QString::number(e.bytes.size()) : QString();
-        const QString path = e.opened ? EntryRow::NameText(e.storedPath) : QString();
-        // Every root artwork shows "jpg", whichever letter case it is stored in.
-        const bool artwork = e.opened && EqualsNoCase(e.storedPath, "iTunesArtwork");
-        const QString ext = artwork ? QStringLiteral("jpg") : EntryRow::NameText(e.name.extension);
-        const qint64 stamp = e.date.isValid()
-                                 ? e.date.date().toJulianDay() * 86'400'000 + e.date.time().msecsSinceStartOfDay()
-                                 : -1;
-        auto date = dateTexts.constFind(stamp);
-        if (date == dateTexts.cend()) date = dateTexts.insert(stamp, DateText(e.date));
-        const int r = mPlb->AddEntryRow(EntryRow::NameText(e.name.lastPart), ext, readSize,
-                                        QString::number(e.compressedSize), *date, path, std::move(e.bytes));
-        if (EntryRow* row = mPlb->Row(r)) {
-            row->mStoredName = std::move(e.name.lastPart);
-            row->mStoredPath = std::move(e.storedPath);
+    ExceptionTrap::RunReportingOnce("opening the package", reported, [&] {
+        UpdatesHeld held(mPlb);
+        // A package's entries share a handful of time stamps; each text is made
+        // once. Keyed by the stamp's fields: hashing a local date and time would
+        // read the system's time zone for each row.
+        QHash<qint64, QString> dateTexts;
+        for (ListedEntry& e : listing.entries) {
+            const QString readSize = e.opened ? QString::number(e.bytes.size()) : QString();
+            const QString path = e.opened ? EntryRow::NameText(e.storedPath) : QString();
+            // Every root artwork shows "jpg", whichever letter case it is stored in.
+            const bool artwork = e.opened && EqualsNoCase(e.storedPath, "iTunesArtwork");
+            const QString ext = artwork ? QStringLiteral("jpg") : EntryRow::NameText(e.name.extension);
+            const qint64 stamp = e.date.isValid()
+                                     ? e.date.date().toJulianDay() * 86'400'000 + e.date.time().msecsSinceStartOfDay()
+                                     : -1;
+            auto date = dateTexts.constFind(stamp);
+            if (date == dateTexts.cend()) date = dateTexts.insert(stamp, DateText(e.date));
+            const int r = mPlb->AddEntryRow(EntryRow::NameText(e.name.lastPart), ext, readSize,
+                                            QString::number(e.compressedSize), *date, path, std::move(e.bytes));
+            if (EntryRow* row = mPlb->Row(r)) {
+                row->mStoredName = std::move(e.name.lastPart);
+                row->mStoredPath = std::move(e.storedPath);
+            }
         }
-    }
-    mPlb->setUpdatesEnabled(true);
+    });
+    listing.entries = {};  // their bytes are the rows' now
+    if (listing.artworkRow >= mPlb->RowCount()) listing.artworkRow = -1;
+    if (listing.metadataRow >= mPlb->RowCount()) listing.metadataRow = -1;
 
     mAppNameST->setText(name);
     mAppInfoST->setText(QString());
 
     if (listing.metadataRow >= 0) {
-        mInfo = std::make_unique<ipaInfoClass>(item);
-        if (EntryRow* row = mPlb->Row(listing.metadataRow)) mInfo->SetInfo(row->mBytes);
-        ListupInfoData();
+        ExceptionTrap::RunReportingOnce("reading the store information", reported, [&] {
+            mInfo = std::make_unique<ipaInfoClass>(item);
+            if (EntryRow* row = mPlb->Row(listing.metadataRow)) mInfo->SetInfo(row->mBytes);
+            ListupInfoData();
+        });
     }
 
-    if (listing.artworkRow >= 0) {
+    if (listing.artworkRow >= 0) ExceptionTrap::RunReportingOnce("making the icon", reported, [&] {
         if (EntryRow* row = mPlb->Row(listing.artworkRow)) {
             if (PicturePtr pic = JPEGStringToPictureMBS(row->mBytes, true)) {
                 bool shine = false;
@@ -97,7 +115,7 @@ void Window1::ExtractZip(const FolderItemPtr& item) {
                 mPlb->WriteArtworkCopy(row->mBytes);
             }
         }
-    }
+    });
 
     if (mPlb->RowCount() > 0) mPlb->SetCurrentRow(0);
     for (int i = 0; i < mPlb->RowCount(); ++i)

@@ -2,8 +2,10 @@
 // background buttons.
 #include "mainwindow/Window1.h"
 
+#include "app/ExceptionTrap.h"
 #include "app/Localize.h"
 #include "entrylist/MyIPAListBox.h"
+#include "mainwindow/PaneText.h"
 #include "preview/PicCC.h"
 #include "ui/MoviePlayer.h"
 
@@ -26,6 +28,18 @@ void Window1::ShowPane(int picType) {
 }
 
 void Window1::plb_Change() {
+    // Raised from inside the list's selection handling: nothing may escape into
+    // it. A failure (out of memory) is reported once and the pane is left blank.
+    if (ExceptionTrap::Run("showing an entry", [this] { ShowCurrentEntry(); })) return;
+    try {
+        mPngcc->SetPicture(nullptr, nullptr, nullptr);
+        mItmEF->clear();
+        mInfoST->clear();
+    } catch (...) {
+    }
+}
+
+void Window1::ShowCurrentEntry() {
     const int row = mPlb->CurrentRow();
     if (row < 0) return;
     const PicturePtr pic = mPlb->GetIPAPicture(row);
@@ -59,7 +73,8 @@ void Window1::plb_Change() {
     mInfoST->setText(QString());
     const int kind = mPlb->mPicType;
     if (kind == kPlist || kind == kText) {
-        mItmEF->setPlainText(QString::fromStdString(mPlb->mFixRawData.str()));
+        // Shown from the row's bytes, not copied; a huge text only in part.
+        mItmEF->setPlainText(PaneText::ForPane(mPlb->mFixRawData.str()));
     } else if (kind == kMedia) {
         ShowMedia();
     }

@@ -97,6 +97,14 @@ bool FolderItem::DeleteTree() const {
     return !ec && !Exists();
 }
 
+void FolderItem::DeleteItems() const {
+    if (!IsFolder()) return;
+    // Listed once: asking for the items one by one would list and sort the
+    // folder again for every item.
+    const auto items = SortedItems(mPath);
+    for (auto item = items.rbegin(); item != items.rend(); ++item) FolderItem(*item).DeleteTree();
+}
+
 bool FolderItem::Rename(std::string_view newName) {
     if (!IsPlainName(newName)) return false;
     const fs::path target = mPath.parent_path() / fs::path(std::string(newName));

@@ -44,6 +44,9 @@ public:
     bool Delete() const;
     // Deletes a folder and everything in it, never following links.
     bool DeleteTree() const;
+    // Deletes the folder's own items, last first (a sub-folder with all it
+    // holds), never following links; the folder itself stays.
+    void DeleteItems() const;
     bool Rename(std::string_view newName);  // within the same folder
 
     // Replaces the file's contents; false when any step fails (nothing is

@@ -4,11 +4,15 @@
 #include "app/MenuBar1.h"
 #include "app/MenuDispatch.h"
 #include "app/MenuItems.h"
+#include "kit/MyGlobal.h"
+#include "platform/InstanceFolder.h"
+#include "platform/PrivateTemp.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +269,35 @@ TEST_F(AppTest, ExceptionFromAnEventHandlerIsCaughtByNotify) {
     EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &e));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains("from an event"));
+}
+
+TEST_F(AppTest, QuittingRemovesTheDecodingFilesAndTheRunsScratchFolder) {
+    const FolderItemPtr decoding = MyGlobal::DecodingScratchFolder();
+    ASSERT_TRUE(decoding);
+    const FolderItemPtr run = PrivateTemp::Root();
+    ASSERT_TRUE(decoding->Child("2012371359.bmp")->WriteAll(std::string(1000, 'x')));
+    QTimer::singleShot(0, app, [] { QCoreApplication::quit(); });
+    app->exec();
+    EXPECT_FALSE(decoding->Child("2012371359.bmp")->Exists());
+    EXPECT_FALSE(run->Exists());
+    // A later scratch file gets a new folder.
+    ASSERT_TRUE(PrivateTemp::Root());
+    EXPECT_NE(PrivateTemp::Root()->Path(), run->Path());
+}
+
+TEST_F(AppTest, LaunchRemovesWhatEndedRunsLeftAndKeepsItsOwn) {
+    const FolderItemPtr mine = PrivateTemp::Root();
+    ASSERT_TRUE(mine);
+    std::filesystem::path ended;
+    {
+        InstanceFolder gone(mine->Parent()->Path());
+        ASSERT_TRUE(gone.Folder());
+        ended = gone.Folder()->Path();
+        ASSERT_TRUE(gone.Folder()->Child("Pellorin Utilities")->CreateAsFolder());
+    }
+    app->DeliverLaunchEvents(std::vector<std::filesystem::path>{});
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_TRUE(mine->IsFolder());
 }
 
 }  // namespace

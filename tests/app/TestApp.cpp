@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,9 @@ App* TestApp() {
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
     if (!App::Instance()) {
+        // A scratch root of the binary's own: the launch sweeps the scratch root.
+        static QTemporaryDir cache;
+        ::setenv("XDG_CACHE_HOME", cache.path().toLocal8Bit().constData(), 1);
         _Startup(argc, argv);
         App::Instance()->SetQuitAction([] { ++QuitCount(); });
     }

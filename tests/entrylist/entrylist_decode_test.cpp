@@ -257,6 +257,30 @@ TEST_F(EntryDecoding, SoundIsWrittenUnderItsNameAndCachedAsAFile) {
     EXPECT_NE(rel.string().substr(0, 2), "..");
 }
 
+TEST_F(EntryDecoding, ASoundWhoseScratchFileCannotBeWrittenSaysSo) {
+    const int written = Add("a.caf", "sound a");
+    const int lost = Add("b.caf", "sound b");
+    const int text = Add("c.txt", "text");
+    lb.GetIPAPicture(written);
+    ASSERT_NE(lb.mFixPicFile, nullptr);
+    EXPECT_FALSE(lb.mFixPicFileFailed);
+
+    // No room for it: the temporary folder is a file now.
+    const FolderItemPtr folder = lb.mOpfFolder;
+    ASSERT_TRUE(folder->Child("blocker")->WriteAll("x"));
+    lb.mOpfFolder = folder->Child("blocker");
+    lb.GetIPAPicture(lost);
+    lb.mOpfFolder = folder;
+    EXPECT_EQ(lb.mFixPicFile, nullptr);
+    EXPECT_TRUE(lb.mFixPicFileFailed);
+    EXPECT_TRUE(lb.Row(lost)->mFileFailed);
+
+    lb.GetIPAPicture(text);
+    EXPECT_FALSE(lb.mFixPicFileFailed);
+    lb.GetIPAPicture(lost);  // from the cache: still failed
+    EXPECT_TRUE(lb.mFixPicFileFailed);
+}
+
 TEST_F(EntryDecoding, TwoSoundsWithTheSameNameKeepTheirOwnBytes) {
     const int a = lb.AddEntryRow("tap.caf", "caf", "5", "5", "", "Payload/A.app/a/tap.caf", "first");
     const int b = lb.AddEntryRow("tap.caf", "caf", "6", "6", "", "Payload/A.app/b/tap.caf", "second");

@@ -19,7 +19,10 @@ QTemporaryDir& RuntimeDir() {
 
 void EnsureTestApp() {
     static bool once = [] {
-        ::setenv("XDG_RUNTIME_DIR", RuntimeDir().path().toLocal8Bit().constData(), 1);
+        const QByteArray dir = RuntimeDir().path().toLocal8Bit();
+        ::setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
+        // The scratch root lives in the cache folder.
+        ::setenv("XDG_CACHE_HOME", (dir + "/cache").constData(), 1);
         return true;
     }();
     (void)once;
@@ -31,7 +34,13 @@ void EnsureTestApp() {
 
 std::filesystem::path TestScratchRoot() {
     EnsureTestApp();
-    return std::filesystem::path(RuntimeDir().path().toStdString()) / "brisquel";
+    // The test binary's own instance folder: the one folder the program made
+    // in the cache root of this binary.
+    const auto root = std::filesystem::path(RuntimeDir().path().toStdString()) / "cache" / "brisquel";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("instance-", 0) == 0) return it->path();
+    return root / "no instance";
 }
 
 std::filesystem::path NewTestFolder() {

@@ -1,6 +1,6 @@
-// One QApplication for a whole test binary (widgets need it), and a private
-// runtime folder of the binary's own, so that the scratch root the program
-// uses (PrivateTemp::Root()) never touches the user's.
+// One QApplication for a whole test binary (widgets need it), and private
+// runtime and cache folders of the binary's own, so that the scratch root the
+// program uses (PrivateTemp::Root()) never touches the user's.
 #pragma once
 
 #include <filesystem>
