@@ -16,6 +16,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <cstdint>
 #include <memory>
 
 class BackdropCanvas;
@@ -67,6 +68,10 @@ public:
 
     // --- Opening a package. ---
     void ExtractZip(const FolderItemPtr& item);
+    // Packages from this size on show the busy cursor while they open; a
+    // smaller one opens in milliseconds, and loading the animated cursor
+    // would only delay its first paint.
+    static constexpr std::uint64_t kBusyCursorBytes = 1u << 20;
     void ListupInfoData();
 
     // --- Preview. ---

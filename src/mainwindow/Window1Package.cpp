@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QTreeWidget>
 
+#include <optional>
+
 namespace {
 
 // Shows the busy cursor for as long as it lives.
@@ -41,7 +43,8 @@ QString DateText(const QDateTime& date) {
 
 void Window1::ExtractZip(const FolderItemPtr& item) {
     if (!item) return;
-    BusyCursor busy;
+    std::optional<BusyCursor> busy;
+    if (item->Length() >= kBusyCursorBytes) busy.emplace();
     mFile = item;
     const QString name = QString::fromStdString(item->Name());
     setWindowTitle(name);
