@@ -89,6 +89,10 @@ int FirstAudioStream(const AVFormatContext* ic) {
     return -1;
 }
 
+// No real recording goes above this; the resampler would spend tens of
+// seconds building its filters for a header that claims gigahertz.
+constexpr int kMaxSampleRate = 768000;
+
 // The sample rate the AAC encoder takes that is closest to rate.
 int EncoderRate(const AVCodec* enc, int rate) {
     const int* rates = enc->supported_samplerates;
@@ -158,6 +162,7 @@ private:
         if (err < 0) return Fail("cannot open decoder", err);
         FixLayout(mDec->ch_layout);
         if (mDec->sample_rate <= 0) return Fail("audio stream without a sample rate");
+        if (mDec->sample_rate > kMaxSampleRate) return Fail("implausible sample rate");
         return true;
     }
 
@@ -212,6 +217,7 @@ private:
         FixLayout(layout);
         auto format = static_cast<AVSampleFormat>(frame->format);
         int rate = frame->sample_rate > 0 ? frame->sample_rate : mDec->sample_rate;
+        if (rate > kMaxSampleRate) return Fail("implausible sample rate");
         if (mSwr && format == mSwrInFormat && rate == mSwrInRate &&
             av_channel_layout_compare(&layout, &mSwrInLayout) == 0) {
             av_channel_layout_uninit(&layout);

@@ -148,6 +148,21 @@ TEST_F(M4AExportTest, FailuresReturnFalseAndLeaveNoOutput) {
     }
 }
 
+// A 49-byte WAV (found by fuzzing) whose header claims about a gigahertz:
+// refused at once instead of keeping the resampler busy for many seconds.
+TEST_F(M4AExportTest, ImplausibleSampleRateIsRefused) {
+    const std::string wav("RIFF\xec\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0"
+                          "\xe8\x7e\0\x40\xd0\x07\0\0\x02\0\x10\0"
+                          "data\xd8\xff\x63\x61\x66\xf4\x48\xf4\x62", 49);
+    FolderItemPtr src = mDir->Child("fast.wav");
+    ASSERT_TRUE(src->WriteAll(wav));
+    QTMovieExporterMBS e = OpenedExporter();
+    FolderItemPtr out = mDir->Child("fast.m4a");
+    EXPECT_FALSE(e.ConvertMovieToFile(*src, *out, "M4A ", "hook", 0));
+    EXPECT_NE(e.LastError.find("sample rate"), std::string::npos) << e.LastError;
+    EXPECT_FALSE(out->Exists());
+}
+
 TEST_F(M4AExportTest, MissingOutputFolderFails) {
     FolderItemPtr src = Make("s.wav", {"wav", "pcm_s16le", "", 64, 48, 0, 0.5, 44100, 1});
     ASSERT_TRUE(src);
