@@ -104,6 +104,11 @@ std::int64_t ZipEntryStream::ReadStored(char* dest, std::size_t n)
 std::int64_t ZipEntryStream::ReadDeflated(char* dest, std::size_t n)
 {
     z_stream& z = mInflater->z;
+    if (z.total_in == 0 && z.avail_in == 0 && n == mLeftOut) {
+        const std::int64_t whole = InflateWhole(dest, n);
+        if (whole >= 0)
+            return whole;
+    }
     std::size_t done = 0;
     while (done < n && !mEnded) {
         if (z.avail_in == 0 && mLeftIn > 0) {
@@ -131,6 +136,33 @@ std::int64_t ZipEntryStream::ReadDeflated(char* dest, std::size_t n)
             return err == Z_NEED_DICT ? Z_DATA_ERROR : err;
     }
     return static_cast<std::int64_t>(done);
+}
+
+// The whole entry asked for in one piece, its packed data fitting the input
+// buffer: one call of libdeflate, about twice as fast as zlib's streaming
+// inflate. Anything but a clean end within n bytes is left to the streaming
+// path, which gives damaged or overlong data its exact outcome; nothing has
+// been consumed then.
+std::int64_t ZipEntryStream::InflateWhole(char* dest, std::size_t n)
+{
+    const std::uint64_t length = mFile.Length();
+    if (mLeftIn == 0 || mLeftIn > kInputBuffer || mIn > length || mLeftIn > length - mIn)
+        return -1;
+    const auto packed = static_cast<std::size_t>(mLeftIn);
+    char* input = mInflater->input.get();
+    if (!mFile.ReadInto(mIn, input, packed))
+        return -1;
+    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!d)
+        return -1;
+    std::size_t produced = 0;
+    if (libdeflate_deflate_decompress(d.get(), input, packed, dest, n, &produced) != LIBDEFLATE_SUCCESS)
+        return -1;
+    mIn += packed;
+    mLeftIn = 0;
+    mEnded = true;
+    return static_cast<std::int64_t>(produced);
 }
 
 int ZipEntryStream::Finish() const

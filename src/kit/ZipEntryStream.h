@@ -35,6 +35,7 @@ public:
 private:
     std::int64_t ReadStored(char* dest, std::size_t n);
     std::int64_t ReadDeflated(char* dest, std::size_t n);
+    std::int64_t InflateWhole(char* dest, std::size_t n);
 
     struct Inflater;
 
