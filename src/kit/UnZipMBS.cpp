@@ -19,9 +19,11 @@ constexpr int kInternalError = -104;
 
 // The first buffer for an entry of unknown size, and the least growth step.
 constexpr std::size_t kMinGrowth = std::size_t{256} << 10;
-// Deflate packs at most about 1032 to 1; an entry whose compressed data could
-// fill far less than the count asked for grows as its bytes arrive instead.
-constexpr std::uint64_t kTrustedRatio = 8;
+// Deflate packs at most about 1032 to 1: an entry whose compressed data could
+// not fill the count asked for grows as its bytes arrive instead. Within that
+// ratio the buffer is taken at once (solid launch images and padded metadata
+// do pack that well); what it may cost is bounded by the caller's budget.
+constexpr std::uint64_t kTrustedRatio = 1032;
 constexpr std::uint64_t kTrustedSlack = std::uint64_t{1} << 20;
 constexpr std::size_t kMaxKnownDates = 4096;
 
