@@ -20,8 +20,11 @@ void Populate(char* p, std::size_t size)
     static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + size) & ~(page - 1);
-    if (end > begin + 16 * page)
+    if (end > begin + 16 * page) {
+        if (end - begin >= (std::uintptr_t{64} << 20))
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
 #else
     (void)p;
     (void)size;
