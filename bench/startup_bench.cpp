@@ -9,7 +9,8 @@
 //
 // Without a display the children run on the offscreen platform.
 // STARTUP_BENCH_PROGRAM names another build of the program to measure;
-// STARTUP_BENCH_KEEP keeps the package (its path is printed at the end).
+// STARTUP_BENCH_KEEP=<path> also writes the package there, to run it by hand
+// (the bench's own copy lives in a scratch folder removed at exit).
 #include "ChildProcess.h"
 #include "app/FirstPaintExit.h"
 #include "platform/PrivateTemp.h"
@@ -160,10 +161,13 @@ int main(int argc, char** argv) {
     if (!dir) return 1;
     gPackage = dir->Child("Bench App 1.0.ipa")->NativePath();
     if (!WriteZip(gPackage, Package())) return 1;
+    if (const char* keep = std::getenv("STARTUP_BENCH_KEEP"); keep && *keep) {
+        if (!WriteZip(keep, Package())) return 1;
+        std::printf("package written to %s\n", keep);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!std::getenv("STARTUP_BENCH_KEEP")) dir->DeleteTree();
-    else std::printf("package kept: %s\n", gPackage.c_str());
+    dir->DeleteTree();
     return 0;
 }
