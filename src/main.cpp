@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
         auto* w = new Window1();
         FirstPaintExit::WatchIfAsked(w->Content());
         w->show();
-        w->ExtractZip(file);
+        w->ExtractZip(file, _TakePrefetchedPackage(*file));
     });
     return _Main(argc, argv);
 }

@@ -23,6 +23,11 @@ StartupWarmup& Warmup() {
     return warmup;
 }
 
+PackagePrefetch& Prefetch() {
+    static PackagePrefetch prefetch;
+    return prefetch;
+}
+
 }  // namespace
 
 int _Main(int& argc, char** argv) {
@@ -33,6 +38,9 @@ int _Main(int& argc, char** argv) {
         // From argv itself (QApplication has taken its own options out of it):
         // arguments() would turn the paths into text.
         const std::vector<std::filesystem::path> documents = App::DocumentPaths(argc, argv);
+        // The first window opens the first package: it is read while the
+        // event loop starts and the window is built.
+        if (!documents.empty()) Prefetch().Start(documents.front());
         // Delivered from inside the event loop, so that a quit they ask for ends it.
         QTimer::singleShot(0, app, [app, documents] { app->DeliverLaunchEvents(documents); });
         status = app->exec();
@@ -71,6 +79,10 @@ void _ApplicationAddMenuHandlers() {
     app->AddMenuHandler(QStringLiteral("AboutBrisquel"), [app] { return app->_AboutBrisquel_Action(); });
 }
 
+std::optional<PrefetchedPackage> _TakePrefetchedPackage(const FolderItem& item) {
+    return Prefetch().Take(item);
+}
+
 void _AwaitStartupWarmup() {
     Warmup().Finish();
 }
@@ -78,6 +90,7 @@ void _AwaitStartupWarmup() {
 void _ReleaseModuleObjects() {
     // Its threads use the App.
     _AwaitStartupWarmup();
+    Prefetch().Finish();
     MenuBar1::Release();
     FileTypes1::Release();
     Translations::Uninstall();

@@ -1,8 +1,13 @@
 // The program's start-up, in order: helper threads for the font configuration
 // and the picture-reader plugins (StartupWarmup), file types, the application object with
-// its menu bar, the application's menu handlers, then the event loop, whose
-// first events are the launch events (App::DeliverLaunchEvents).
+// its menu bar, the application's menu handlers, a helper thread reading the
+// first package named (PackagePrefetch), then the event loop, whose first
+// events are the launch events (App::DeliverLaunchEvents).
 #pragma once
+
+#include "package/PackagePrefetch.h"
+
+#include <optional>
 
 // Runs the program; returns the event loop's exit status.
 int _Main(int& argc, char** argv);
@@ -17,5 +22,8 @@ void _ApplicationAddMenuHandlers();
 // plugins). Nothing needs to: whoever needs the fonts or a picture reader
 // first finds the work done or waits inside Qt and fontconfig for it.
 void _AwaitStartupWarmup();
+// The package named first on the command line, read on a helper thread from
+// start-up on; nothing when item is another file or the file has changed.
+std::optional<PrefetchedPackage> _TakePrefetchedPackage(const FolderItem& item);
 // Releases the menu bar, the file types and the App.
 void _ReleaseModuleObjects();

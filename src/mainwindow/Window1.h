@@ -11,6 +11,7 @@
 
 #include "app/MenuWindow.h"
 #include "mainwindow/ControlLocks.h"
+#include "package/PackagePrefetch.h"
 #include "package/ipaInfoClass.h"
 #include "platform/FolderItem.h"
 
@@ -18,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class BackdropCanvas;
 class MoviePlayer;
@@ -67,7 +69,9 @@ public:
     QWidget* Content() const;
 
     // --- Opening a package. ---
-    void ExtractZip(const FolderItemPtr& item);
+    // prefetched: the package as read ahead of the window (PackagePrefetch),
+    // taken instead of reading it again.
+    void ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPackage> prefetched = std::nullopt);
     // Packages from this size on show the busy cursor while they open; a
     // smaller one opens in milliseconds, and loading the animated cursor
     // would only delay its first paint.

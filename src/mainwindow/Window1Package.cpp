@@ -41,7 +41,7 @@ QString DateText(const QDateTime& date) {
 
 }  // namespace
 
-void Window1::ExtractZip(const FolderItemPtr& item) {
+void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPackage> prefetched) {
     if (!item) return;
     std::optional<BusyCursor> busy;
     if (item->Length() >= kBusyCursorBytes) busy.emplace();
@@ -58,7 +58,17 @@ void Window1::ExtractZip(const FolderItemPtr& item) {
     // and ends that step; the window keeps what it has and stays usable.
     bool reported = false;
     PackageListing listing;
-    ExceptionTrap::RunReportingOnce("opening the package", reported, [&] { listing = ReadPackageListing(*item); });
+    PicturePtr prefetchedArtwork;
+    ExceptionTrap::RunReportingOnce("opening the package", reported, [&] {
+        if (!prefetched) {
+            listing = ReadPackageListing(*item);
+            return;
+        }
+        if (prefetched->failure) std::rethrow_exception(prefetched->failure);
+        listing = std::move(prefetched->listing);
+        prefetchedArtwork = std::move(prefetched->artwork);
+    });
+    prefetched.reset();
     mGlobalCommentST->setText(QStringLiteral("Global Comment: ") + QString::fromUtf8(listing.comment));
     mFileCountST->setText(QStringLiteral("File Count: ") + QString::number(listing.count));
 
@@ -105,7 +115,7 @@ void Window1::ExtractZip(const FolderItemPtr& item) {
 
     if (listing.artworkRow >= 0) ExceptionTrap::RunReportingOnce("making the icon", reported, [&] {
         if (EntryRow* row = mPlb->Row(listing.artworkRow)) {
-            if (PicturePtr pic = JPEGStringToPictureMBS(row->mBytes, true)) {
+            if (PicturePtr pic = prefetchedArtwork ? prefetchedArtwork : JPEGStringToPictureMBS(row->mBytes, true)) {
                 bool shine = false;
                 if (mInfo) {
                     const QString s = QString::fromStdString(mInfo->mSoftwareIconNeedsShine);

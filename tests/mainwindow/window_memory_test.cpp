@@ -7,6 +7,8 @@
 
 #include "app/ExceptionTrap.h"
 #include "entrylist/MyIPAListBox.h"
+#include "package/PackagePrefetch.h"
+#include "TestZip.h"
 
 #include <QPlainTextEdit>
 #include <atomic>
@@ -91,6 +93,28 @@ TEST_F(Window1Memory, APackageThatCannotBeListedForLackOfMemoryOpensEmptyAndRepo
     EXPECT_EQ(w->plb()->RowCount(), 0);
     EXPECT_TRUE(w->plb()->updatesEnabled());
     EXPECT_EQ(w->windowTitle(), "My App 1.2.ipa");
+}
+
+TEST_F(Window1Memory, APackageReadAheadThatRanOutOfMemoryIsReportedOnceAsItsOpening) {
+    std::vector<TestZipEntry> entries;
+    for (int i = 0; i < 40000; ++i) entries.push_back({"t" + std::to_string(i) + ".txt", "x", false});
+    const auto path = MainWindowScratch() / "Ahead.ipa";
+    ASSERT_TRUE(WriteTestZip(path, entries));
+    PackagePrefetch prefetch;
+    std::optional<PrefetchedPackage> ahead;
+    {
+        RefuseLargeAllocations refuse;
+        prefetch.Start(path);
+        ahead = prefetch.Take(FolderItem(path));
+    }
+    ASSERT_TRUE(ahead && ahead->failure);
+    auto w = std::make_unique<Window1>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->ExtractZip(FolderItem::At(path), std::move(ahead));
+    ASSERT_EQ(reports.size(), 1) << reports.join(u'\n').toStdString();
+    EXPECT_TRUE(reports[0].startsWith("opening the package"));
+    EXPECT_EQ(w->plb()->RowCount(), 0);
+    EXPECT_TRUE(w->plb()->updatesEnabled());
 }
 
 }  // namespace

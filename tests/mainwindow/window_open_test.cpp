@@ -3,6 +3,7 @@
 #include "TestMedia.h"
 
 #include "entrylist/MyIPAListBox.h"
+#include "package/PackagePrefetch.h"
 #include "ui/BackdropCanvas.h"
 #include "preview/PicCC.h"
 
@@ -105,6 +106,33 @@ TEST(Window1Open, InformationPaneAndIcon) {
     const QRgb lit = icon->Pixel(40, 10), flat = plain->artwrk()->Backdrop()->Pixel(40, 10);
     EXPECT_GE(qRed(lit), qRed(flat));
     EXPECT_NE(lit, flat);
+}
+
+TEST(Window1Open, APackageReadAheadOpensAsOneReadByTheWindow) {
+    const auto path = MainWindowScratch() / "Ahead 1.0.ipa";
+    ASSERT_TRUE(WriteTestZip(path, RichPackage(true)));
+    auto plain = std::make_unique<Window1>();
+    plain->setAttribute(Qt::WA_DeleteOnClose, false);
+    plain->ExtractZip(FolderItem::At(path));
+    PackagePrefetch prefetch;
+    prefetch.Start(path);
+    std::optional<PrefetchedPackage> ahead = prefetch.Take(FolderItem(path));
+    ASSERT_TRUE(ahead && ahead->artwork);
+    auto w = std::make_unique<Window1>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->ExtractZip(FolderItem::At(path), std::move(ahead));
+
+    const MyIPAListBox &a = *plain->plb(), &b = *w->plb();
+    ASSERT_EQ(a.RowCount(), b.RowCount());
+    for (int c = 0; c < MyIPAListBox::kColumnCount; ++c) EXPECT_EQ(Column(a, c), Column(b, c)) << c;
+    for (int r = 0; r < a.RowCount(); ++r) EXPECT_EQ(a.Row(r)->mBytes, b.Row(r)->mBytes) << r;
+    EXPECT_EQ(a.CurrentRow(), b.CurrentRow());
+    EXPECT_EQ(plain->AppInfoST()->text(), w->AppInfoST()->text());
+    EXPECT_EQ(plain->FileCountST()->text(), w->FileCountST()->text());
+    ASSERT_TRUE(plain->artwrk()->Backdrop() && w->artwrk()->Backdrop());
+    EXPECT_EQ(plain->artwrk()->Backdrop()->Image(), w->artwrk()->Backdrop()->Image());
+    ASSERT_TRUE(w->plb()->mArtWrkFile);
+    EXPECT_EQ(*w->plb()->mArtWrkFile->ReadAll(), b.Row(7)->mBytes);
 }
 
 TEST(Window1Open, WithoutMetadataOrArtwork) {

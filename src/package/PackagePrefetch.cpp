@@ -1,0 +1,50 @@
+#include "package/PackagePrefetch.h"
+
+#include "kit/PictureDecoders.h"
+
+#include <sys/stat.h>
+
+PackagePrefetch::~PackagePrefetch() { Finish(); }
+
+void PackagePrefetch::Finish() {
+    if (mThread.joinable()) mThread.join();
+    mResult.reset();
+}
+
+std::optional<PackagePrefetch::Identity> PackagePrefetch::IdentityOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Identity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_size),
+                    std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec)};
+}
+
+void PackagePrefetch::Start(const std::filesystem::path& path) {
+    if (mStarted) return;
+    const std::optional<Identity> identity = IdentityOf(path);
+    if (!identity) return;
+    mStarted = true;
+    mPath = path;
+    mIdentity = *identity;
+    mThread = std::thread([this] {
+        PrefetchedPackage out;
+        try {
+            out.listing = ReadPackageListing(FolderItem(mPath));
+            const int art = out.listing.artworkRow;
+            if (art >= 0 && size_t(art) < out.listing.entries.size())
+                out.artwork = JPEGStringToPictureMBS(out.listing.entries[size_t(art)].bytes, true);
+        } catch (...) {
+            out = PrefetchedPackage{};
+            out.failure = std::current_exception();
+        }
+        mResult = std::move(out);
+    });
+}
+
+std::optional<PrefetchedPackage> PackagePrefetch::Take(const FolderItem& item) {
+    if (!mStarted) return std::nullopt;
+    if (mThread.joinable()) mThread.join();
+    std::optional<PrefetchedPackage> result = std::move(mResult);
+    mResult.reset();
+    if (!result || item.Path() != mPath || IdentityOf(mPath) != mIdentity) return std::nullopt;
+    return result;
+}
