@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
         w->show();
         w->ExtractZip(file, _TakePrefetchedPackage(*file));
     });
+    _SetPrefetchIconSize(Window1::kArtworkSide, Window1::kArtworkSide);
     return _Main(argc, argv);
 }

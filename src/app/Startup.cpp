@@ -28,6 +28,8 @@ PackagePrefetch& Prefetch() {
     return prefetch;
 }
 
+int gIconWidth = 0, gIconHeight = 0;
+
 }  // namespace
 
 int _Main(int& argc, char** argv) {
@@ -40,7 +42,7 @@ int _Main(int& argc, char** argv) {
         const std::vector<std::filesystem::path> documents = App::DocumentPaths(argc, argv);
         // The first window opens the first package: it is read while the
         // event loop starts and the window is built.
-        if (!documents.empty()) Prefetch().Start(documents.front());
+        if (!documents.empty()) Prefetch().Start(documents.front(), gIconWidth, gIconHeight);
         // Delivered from inside the event loop, so that a quit they ask for ends it.
         QTimer::singleShot(0, app, [app, documents] { app->DeliverLaunchEvents(documents); });
         status = app->exec();
@@ -77,6 +79,11 @@ void _ApplicationAddMenuHandlers() {
     App* app = App::Instance();
     app->AddMenuHandler(QStringLiteral("FileOpen"), [app] { return app->_FileOpen_Action(); });
     app->AddMenuHandler(QStringLiteral("AboutBrisquel"), [app] { return app->_AboutBrisquel_Action(); });
+}
+
+void _SetPrefetchIconSize(int width, int height) {
+    gIconWidth = width;
+    gIconHeight = height;
 }
 
 std::optional<PrefetchedPackage> _TakePrefetchedPackage(const FolderItem& item) {

@@ -129,7 +129,7 @@ void Window1::CreateControls() {
     connect(mWsp, &WindowSplitter::SplitterMoved, this, [this] { SetMoviePlayerPos(); });
 
     mArtwrk = new BackdropCanvas(c);
-    place(mArtwrk, 8, 8, 80, 80, L::Left | L::Top);
+    place(mArtwrk, 8, 8, kArtworkSide, kArtworkSide, L::Left | L::Top);
 
     mInfoST = MakeLabel(c, 10, true);
     place(mInfoST, 247, 504, 133, 16, L::Left | L::Bottom);

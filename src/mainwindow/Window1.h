@@ -76,6 +76,8 @@ public:
     // smaller one opens in milliseconds, and loading the animated cursor
     // would only delay its first paint.
     static constexpr std::uint64_t kBusyCursorBytes = 1u << 20;
+    // The application icon's side, in pixels.
+    static constexpr int kArtworkSide = 80;
     void ListupInfoData();
 
     // --- Preview. ---

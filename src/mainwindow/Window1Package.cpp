@@ -58,7 +58,7 @@ void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPack
     // and ends that step; the window keeps what it has and stays usable.
     bool reported = false;
     PackageListing listing;
-    PicturePtr prefetchedArtwork;
+    PrefetchedPackage ahead;  // the artwork and icon made while the package was read ahead
     ExceptionTrap::RunReportingOnce("opening the package", reported, [&] {
         if (!prefetched) {
             listing = ReadPackageListing(*item);
@@ -66,7 +66,9 @@ void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPack
         }
         if (prefetched->failure) std::rethrow_exception(prefetched->failure);
         listing = std::move(prefetched->listing);
-        prefetchedArtwork = std::move(prefetched->artwork);
+        ahead.artwork = std::move(prefetched->artwork);
+        ahead.icon = std::move(prefetched->icon);
+        ahead.iconShine = prefetched->iconShine;
     });
     prefetched.reset();
     mGlobalCommentST->setText(QStringLiteral("Global Comment: ") + QString::fromUtf8(listing.comment));
@@ -115,16 +117,14 @@ void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPack
 
     if (listing.artworkRow >= 0) ExceptionTrap::RunReportingOnce("making the icon", reported, [&] {
         if (EntryRow* row = mPlb->Row(listing.artworkRow)) {
-            if (PicturePtr pic = prefetchedArtwork ? prefetchedArtwork : JPEGStringToPictureMBS(row->mBytes, true)) {
-                bool shine = false;
-                if (mInfo) {
-                    const QString s = QString::fromStdString(mInfo->mSoftwareIconNeedsShine);
-                    shine = s.compare(u"true", Qt::CaseInsensitive) == 0 ||
-                            s.compare(u"YES", Qt::CaseInsensitive) == 0;
-                }
-                if (PicturePtr icon =
-                        ipaIconModule::MakeAppIconFromPicture(pic, shine, mArtwrk->width(), mArtwrk->height()))
-                    mArtwrk->SetBackdrop(icon);
+            if (PicturePtr pic = ahead.artwork ? ahead.artwork : JPEGStringToPictureMBS(row->mBytes, true)) {
+                const bool shine = mInfo && ipaIconModule::NeedsShine(mInfo->mSoftwareIconNeedsShine);
+                const int w = mArtwrk->width(), h = mArtwrk->height();
+                PicturePtr icon = ahead.icon && ahead.iconShine == shine && ahead.icon->Width() == w &&
+                                          ahead.icon->Height() == h
+                                      ? ahead.icon
+                                      : ipaIconModule::MakeAppIconFromPicture(pic, shine, w, h);
+                if (icon) mArtwrk->SetBackdrop(icon);
                 mPlb->WriteArtworkCopy(row->mBytes);
             }
         }

@@ -16,6 +16,10 @@ struct PrefetchedPackage {
     PackageListing listing;
     // The listing's root artwork, decoded; nil when there is none or it does not decode.
     PicturePtr artwork;
+    // The icon made of it at the size Start was given, with the gloss when
+    // the listing's store metadata asks for it (iconShine).
+    PicturePtr icon;
+    bool iconShine = false;
     // What reading threw (running out of memory); the taker rethrows it where
     // it would have met it reading the package itself.
     std::exception_ptr failure;
@@ -28,9 +32,10 @@ public:
     PackagePrefetch(const PackagePrefetch&) = delete;
     PackagePrefetch& operator=(const PackagePrefetch&) = delete;
 
-    // Starts reading the regular file at path; ignored when a read was started
-    // before or path names no regular file.
-    void Start(const std::filesystem::path& path);
+    // Starts reading the regular file at path, and making its icon at
+    // iconWidth x iconHeight (none when either is 0); ignored when a read was
+    // started before or path names no regular file.
+    void Start(const std::filesystem::path& path, int iconWidth = 0, int iconHeight = 0);
     // Waits for the read and gives its result when item is the file Start was
     // given and that file's device, inode, size and modification time are those
     // it had when the read began. The result is given once; later calls, other
@@ -50,6 +55,7 @@ public:
 private:
     std::filesystem::path mPath;
     Identity mIdentity;
+    int mIconWidth = 0, mIconHeight = 0;
     std::thread mThread;
     std::optional<PrefetchedPackage> mResult;
     bool mStarted = false;

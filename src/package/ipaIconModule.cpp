@@ -41,4 +41,9 @@ PicturePtr ShinningAppIcon(const PicturePtr& pic) {
     return pic;
 }
 
+bool NeedsShine(std::string_view value) {
+    const QString s = QString::fromUtf8(value.data(), qsizetype(value.size()));
+    return s.compare(u"true", Qt::CaseInsensitive) == 0 || s.compare(u"YES", Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace ipaIconModule

@@ -5,6 +5,8 @@
 
 #include "platform/Picture.h"
 
+#include <string_view>
+
 namespace ipaIconModule {
 
 // A new w x h opaque picture of src, scaled without keeping the aspect ratio,
@@ -15,6 +17,10 @@ PicturePtr MakeAppIconFromPicture(const PicturePtr& src, bool shine, int w, int 
 // Screen-blends the gloss into pic in place (integer blend, divided by 256)
 // and returns pic; nil for nil.
 PicturePtr ShinningAppIcon(const PicturePtr& pic);
+
+// Whether a store-metadata "softwareIconNeedsShine" value asks for the gloss:
+// "true" or "YES", in any letter case.
+bool NeedsShine(std::string_view value);
 
 // The blend of one channel: 255 - (((255 - a) * (255 - b)) >> 8).
 constexpr int ScreenChannel(int a, int b) { return 255 - (((255 - a) * (255 - b)) >> 8); }

@@ -109,30 +109,37 @@ TEST(Window1Open, InformationPaneAndIcon) {
 }
 
 TEST(Window1Open, APackageReadAheadOpensAsOneReadByTheWindow) {
-    const auto path = MainWindowScratch() / "Ahead 1.0.ipa";
-    ASSERT_TRUE(WriteTestZip(path, RichPackage(true)));
-    auto plain = std::make_unique<Window1>();
-    plain->setAttribute(Qt::WA_DeleteOnClose, false);
-    plain->ExtractZip(FolderItem::At(path));
-    PackagePrefetch prefetch;
-    prefetch.Start(path);
-    std::optional<PrefetchedPackage> ahead = prefetch.Take(FolderItem(path));
-    ASSERT_TRUE(ahead && ahead->artwork);
-    auto w = std::make_unique<Window1>();
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->ExtractZip(FolderItem::At(path), std::move(ahead));
+    for (const bool shine : {true, false}) {
+        const auto path = MainWindowScratch() / "Ahead 1.0.ipa";
+        ASSERT_TRUE(WriteTestZip(path, RichPackage(shine)));
+        auto plain = std::make_unique<Window1>();
+        plain->setAttribute(Qt::WA_DeleteOnClose, false);
+        plain->ExtractZip(FolderItem::At(path));
+        PackagePrefetch prefetch;
+        prefetch.Start(path, Window1::kArtworkSide, Window1::kArtworkSide);
+        std::optional<PrefetchedPackage> ahead = prefetch.Take(FolderItem(path));
+        ASSERT_TRUE(ahead && ahead->artwork && ahead->icon);
+        EXPECT_EQ(ahead->iconShine, shine);
+        const PicturePtr madeAhead = ahead->icon;
+        auto w = std::make_unique<Window1>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->ExtractZip(FolderItem::At(path), std::move(ahead));
 
-    const MyIPAListBox &a = *plain->plb(), &b = *w->plb();
-    ASSERT_EQ(a.RowCount(), b.RowCount());
-    for (int c = 0; c < MyIPAListBox::kColumnCount; ++c) EXPECT_EQ(Column(a, c), Column(b, c)) << c;
-    for (int r = 0; r < a.RowCount(); ++r) EXPECT_EQ(a.Row(r)->mBytes, b.Row(r)->mBytes) << r;
-    EXPECT_EQ(a.CurrentRow(), b.CurrentRow());
-    EXPECT_EQ(plain->AppInfoST()->text(), w->AppInfoST()->text());
-    EXPECT_EQ(plain->FileCountST()->text(), w->FileCountST()->text());
-    ASSERT_TRUE(plain->artwrk()->Backdrop() && w->artwrk()->Backdrop());
-    EXPECT_EQ(plain->artwrk()->Backdrop()->Image(), w->artwrk()->Backdrop()->Image());
-    ASSERT_TRUE(w->plb()->mArtWrkFile);
-    EXPECT_EQ(*w->plb()->mArtWrkFile->ReadAll(), b.Row(7)->mBytes);
+        const MyIPAListBox &a = *plain->plb(), &b = *w->plb();
+        ASSERT_EQ(a.RowCount(), b.RowCount());
+        for (int c = 0; c < MyIPAListBox::kColumnCount; ++c) EXPECT_EQ(Column(a, c), Column(b, c)) << c;
+        for (int r = 0; r < a.RowCount(); ++r) EXPECT_EQ(a.Row(r)->mBytes, b.Row(r)->mBytes) << r;
+        EXPECT_EQ(a.CurrentRow(), b.CurrentRow());
+        EXPECT_EQ(plain->AppInfoST()->text(), w->AppInfoST()->text());
+        EXPECT_EQ(plain->FileCountST()->text(), w->FileCountST()->text());
+        ASSERT_TRUE(plain->artwrk()->Backdrop() && w->artwrk()->Backdrop());
+        EXPECT_EQ(w->artwrk()->Backdrop(), madeAhead);  // taken, not made again
+        EXPECT_EQ(plain->artwrk()->Backdrop()->Image(), w->artwrk()->Backdrop()->Image()) << shine;
+        ASSERT_TRUE(plain->artwrk()->Backdrop()->Mask() && w->artwrk()->Backdrop()->Mask());
+        EXPECT_EQ(plain->artwrk()->Backdrop()->Mask()->Image(), w->artwrk()->Backdrop()->Mask()->Image());
+        ASSERT_TRUE(w->plb()->mArtWrkFile);
+        EXPECT_EQ(*w->plb()->mArtWrkFile->ReadAll(), b.Row(7)->mBytes);
+    }
 }
 
 TEST(Window1Open, WithoutMetadataOrArtwork) {

@@ -1,6 +1,7 @@
 #include "package/PackagePrefetch.h"
 
 #include "TestZip.h"
+#include "package/ipaIconModule.h"
 #include "platform/PrivateTemp.h"
 
 #include <gtest/gtest.h>
@@ -65,8 +66,36 @@ TEST(PackagePrefetch, TakesTheListingAndArtworkOfTheSameUnchangedFile) {
     ASSERT_TRUE(got->artwork);
     EXPECT_EQ(got->artwork->Width(), 64);
     EXPECT_EQ(got->artwork->Height(), 48);
+    EXPECT_FALSE(got->icon);  // no icon size given
     // Given once.
     EXPECT_FALSE(prefetch.Take(FolderItem(path)));
+}
+
+TEST(PackagePrefetch, MakesTheIconAtTheSizeGivenWithTheGlossTheMetadataAsks) {
+    struct Case {
+        const char* shineValue;  // nullptr: no metadata entry
+        bool shine;
+    };
+    const Case cases[] = {{"<true/>", true}, {"<string>YES</string>", true}, {"<false/>", false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        ScratchDir d;
+        const auto path = d / "App.ipa";
+        std::vector<TestZipEntry> entries = {{"iTunesArtwork", Jpeg(64, 48)}};
+        if (c.shineValue)
+            entries.push_back({"iTunesMetadata.plist", std::string("<?xml version=\"1.0\"?><plist><dict>"
+                                                                   "<key>softwareIconNeedsShine</key>") +
+                                                           c.shineValue + "</dict></plist>"});
+        ASSERT_TRUE(WriteTestZip(path, entries));
+        PackagePrefetch prefetch;
+        prefetch.Start(path, 40, 30);
+        std::optional<PrefetchedPackage> got = prefetch.Take(FolderItem(path));
+        ASSERT_TRUE(got && got->icon) << (c.shineValue ? c.shineValue : "none");
+        EXPECT_EQ(got->iconShine, c.shine) << (c.shineValue ? c.shineValue : "none");
+        EXPECT_EQ(got->icon->Width(), 40);
+        EXPECT_EQ(got->icon->Height(), 30);
+        const PicturePtr expected = ipaIconModule::MakeAppIconFromPicture(got->artwork, c.shine, 40, 30);
+        EXPECT_EQ(got->icon->Image(), expected->Image());
+    }
 }
 
 TEST(PackagePrefetch, GivesNothingForAnotherOrAChangedFile) {
