@@ -66,6 +66,7 @@ void _InitFileTypes() {
 void _NewAppInstance(int& argc, char** argv) {
     TheApp() = std::make_unique<App>(argc, argv);
     Warmup().StartPictureReaders();
+    Warmup().StartSessionBus();
     App* app = TheApp().get();
     QCoreApplication::setApplicationName(QStringLiteral("Brisquel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRISQUEL_VERSION));

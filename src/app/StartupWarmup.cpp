@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QImageReader>
 
 #include <fontconfig/fontconfig.h>
@@ -27,7 +28,14 @@ void StartupWarmup::StartPictureReaders() {
     });
 }
 
+void StartupWarmup::StartSessionBus() {
+    if (mSessionBus.joinable() || !QCoreApplication::instance()) return;
+    // Qt keeps the connection (or the failed attempt) for whoever asks next.
+    mSessionBus = std::thread([] { QDBusConnection::sessionBus(); });
+}
+
 void StartupWarmup::Finish() {
     if (mFonts.joinable()) mFonts.join();
     if (mReaders.joinable()) mReaders.join();
+    if (mSessionBus.joinable()) mSessionBus.join();
 }

@@ -3,7 +3,8 @@
 // application: reading the font configuration (the first text measured or
 // drawn would read it) and loading Qt's picture-reader plugins (the menu
 // bar's extension button has Qt's reader try every one of them for its icon).
-// Both land in process-wide state, so the main thread later finds them done.
+// The session bus connection, which the event loop's start asks for, too.
+// All land in process-wide state, so the main thread later finds them done.
 #pragma once
 
 #include <thread>
@@ -19,10 +20,16 @@ public:
     void StartFonts();
     // Needs the application object (the plugin folders come from it).
     void StartPictureReaders();
+    // Needs the application object. The event loop's start hands the
+    // application to the accessibility bridge, which connects to the session
+    // bus and waits for that; with no bus running the wait is for a failed
+    // attempt to launch one. Connected here, the bridge finds it done.
+    void StartSessionBus();
     // Waits for whatever was started; harmless when nothing runs.
     void Finish();
 
 private:
     std::thread mFonts;
     std::thread mReaders;
+    std::thread mSessionBus;
 };
