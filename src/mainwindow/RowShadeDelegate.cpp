@@ -1,5 +1,7 @@
 #include "mainwindow/RowShadeDelegate.h"
 
+#include "mainwindow/SingleLineItemPainter.h"
+
 #include <QPainter>
 #include <QTreeWidget>
 
@@ -11,5 +13,7 @@ void RowShadeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QModelIndex current = mList->currentIndex();
     const bool currentSelected = current.isValid() && mList->selectionModel()->isRowSelected(current.row(), current.parent());
     if (Shaded(index.row(), currentSelected ? current.row() : -1)) painter->fillRect(option.rect, mShade);
-    QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    if (!SingleLineItemPainter::Paint(painter, cell)) QStyledItemDelegate::paint(painter, option, index);
 }
