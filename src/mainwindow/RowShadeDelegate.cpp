@@ -8,6 +8,8 @@
 RowShadeDelegate::RowShadeDelegate(QTreeWidget* list, QColor shade)
     : QStyledItemDelegate(list), mList(list), mShade(shade) {}
 
+RowShadeDelegate::~RowShadeDelegate() = default;
+
 void RowShadeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     const QModelIndex current = mList->currentIndex();
@@ -15,5 +17,5 @@ void RowShadeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (Shaded(index.row(), currentSelected ? current.row() : -1)) painter->fillRect(option.rect, mShade);
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
-    if (!SingleLineItemPainter::Paint(painter, cell)) QStyledItemDelegate::paint(painter, option, index);
+    if (!mTextPainter.Paint(painter, cell)) QStyledItemDelegate::paint(painter, option, index);
 }

@@ -17,6 +17,28 @@ bool IsFusion(const QStyle* style) { return std::strcmp(style->metaObject()->cla
 
 }  // namespace
 
+SingleLineItemPainter::SingleLineItemPainter() = default;
+SingleLineItemPainter::~SingleLineItemPainter() = default;
+
+const QTextLayout* SingleLineItemPainter::Layout(const Key& key) {
+    if (auto it = mLayouts.constFind(key); it != mLayouts.cend()) return it->get();
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(Qt::LeftToRight);
+    textOption.setAlignment(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(key.alignment)));
+    auto layout = std::make_shared<QTextLayout>(key.text, key.font);
+    layout->setTextOption(textOption);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(key.width);
+    line.setPosition(QPointF(0, 0));
+    const bool oneLine = !layout->createLine().isValid();
+    layout->endLayout();
+    if (!oneLine || line.naturalTextWidth() > key.width) return nullptr;  // broken or elided
+    if (mLayouts.size() >= kKeptLayouts) mLayouts.clear();
+    return mLayouts.insert(key, std::move(layout))->get();
+}
+
 bool SingleLineItemPainter::Paint(QPainter* painter, const QStyleOptionViewItem& option) {
     const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
@@ -39,22 +61,11 @@ bool SingleLineItemPainter::Paint(QPainter* painter, const QStyleOptionViewItem&
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect =
         style->subElementRect(QStyle::SE_ItemViewItemText, &bare, widget).adjusted(margin, 0, -margin, 0);
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::ManualWrap);
-    textOption.setTextDirection(option.direction);
-    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
-    QTextLayout layout(option.text, option.font);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(textRect.width());
-    line.setPosition(QPointF(0, 0));
-    const bool oneLine = !layout.createLine().isValid();
-    layout.endLayout();
-    if (!oneLine || line.naturalTextWidth() > textRect.width()) return false;  // broken or elided
+    const QTextLayout* layout = Layout({option.text, option.font, textRect.width(), int(option.displayAlignment)});
+    if (!layout) return false;
     const int top = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
-                                        layout.boundingRect().size().toSize(), textRect).top();
-    if (line.height() + top <= textRect.top()) return false;  // the style leaves it out
+                                        layout->boundingRect().size().toSize(), textRect).top();
+    if (layout->lineAt(0).height() + top <= textRect.top()) return false;  // the style leaves it out
 
     style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
     QPalette::ColorGroup group = QPalette::Normal;
@@ -66,7 +77,7 @@ bool SingleLineItemPainter::Paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setClipRect(option.rect);
     painter->setPen(option.palette.color(
         group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-    layout.draw(painter, QPointF(textRect.x(), top));
+    layout->draw(painter, QPointF(textRect.x(), top));
     painter->restore();
     return true;
 }

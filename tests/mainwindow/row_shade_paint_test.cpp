@@ -13,6 +13,7 @@
 #include <QStyleFactory>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -141,23 +142,49 @@ TEST_F(RowShadePaint, SameCellsAsQtItemPainting) {
         const QModelIndex index = mList->model()->index(row, c.column);
         const QStyleOptionViewItem opt = Option(c, index);
 
-        QImage ours = Blank(), qts = Blank(), probe = Blank();
-        {
-            QPainter p(&ours);
-            mDelegate->paint(&p, opt, index);
-        }
+        QImage qts = Blank();
         {
             QPainter p(&qts);
             mDelegate->QStyledItemDelegate::paint(&p, opt, index);
         }
-        EXPECT_EQ(DifferentPixels(ours, qts), 0);
-        if (*c.text) EXPECT_NE(ours, Blank());
+        if (*c.text) {
+            EXPECT_NE(qts, Blank());
+        }
+        // Twice: the second paint draws the line laid out by the first.
+        for (int pass = 0; pass < 2; ++pass) {
+            QImage ours = Blank();
+            QPainter p(&ours);
+            mDelegate->paint(&p, opt, index);
+            p.end();
+            EXPECT_EQ(DifferentPixels(ours, qts), 0) << "pass " << pass;
+        }
 
         QStyleOptionViewItem cell = opt;
         mDelegate->initStyleOption(&cell, index);
+        QImage probe = Blank();
         QPainter p(&probe);
-        EXPECT_EQ(SingleLineItemPainter::Paint(&p, cell), c.fast);
+        SingleLineItemPainter painter;
+        EXPECT_EQ(painter.Paint(&p, cell), c.fast);
     }
+}
+
+// Hostile packages list any number of distinct names: the laid-out lines
+// kept stay bounded.
+TEST_F(RowShadePaint, KeptLayoutsStayBounded) {
+    const QModelIndex index = mList->model()->index(1, 2);
+    QStyleOptionViewItem cell = Option(kCases[0], index);
+    mDelegate->initStyleOption(&cell, index);
+    QImage img = Blank();
+    QPainter p(&img);
+    SingleLineItemPainter painter;
+    int most = 0;
+    for (int i = 0; i < SingleLineItemPainter::kKeptLayouts + 100; ++i) {
+        cell.text = QString::number(i);
+        ASSERT_TRUE(painter.Paint(&p, cell));
+        most = std::max(most, painter.KeptLayouts());
+    }
+    EXPECT_EQ(most, SingleLineItemPainter::kKeptLayouts);
+    EXPECT_LT(painter.KeptLayouts(), SingleLineItemPainter::kKeptLayouts);
 }
 
 }  // namespace
