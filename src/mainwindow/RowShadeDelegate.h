@@ -2,6 +2,8 @@
 // list's own drawing (selection highlight included).
 #pragma once
 
+#include "mainwindow/SingleLineItemPainter.h"
+
 #include <QColor>
 #include <QStyledItemDelegate>
 
@@ -11,6 +13,7 @@ class RowShadeDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     RowShadeDelegate(QTreeWidget* list, QColor shade);
+    ~RowShadeDelegate() override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     // Whether a row is shaded: even and not the current row.
@@ -19,4 +22,5 @@ public:
 private:
     QTreeWidget* mList;
     QColor mShade;
+    mutable SingleLineItemPainter mTextPainter;  // keeps laid-out lines between paints
 };
