@@ -28,6 +28,8 @@ const QTextLayout* SingleLineItemPainter::Layout(const Key& key) {
     textOption.setAlignment(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(key.alignment)));
     auto layout = std::make_shared<QTextLayout>(key.text, key.font);
     layout->setTextOption(textOption);
+    // Keeps the shaped glyphs past endLayout(): drawing would shape the text again.
+    layout->setCacheEnabled(true);
     layout->beginLayout();
     QTextLine line = layout->createLine();
     line.setLineWidth(key.width);
