@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/FirstPaintExit.h"
 #include "app/Startup.h"
+#include "entrylist/AheadPictures.h"
 #include "mainwindow/Window1.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
         w->show();
         w->ExtractZip(file, _TakePrefetchedPackage(*file));
     });
-    _SetPrefetchIconSize(Window1::kArtworkSide, Window1::kArtworkSide);
+    _SetPrefetchOptions({Window1::kArtworkSide, Window1::kArtworkSide, [](const PackageListing& listing) {
+                             return std::any(AheadPictures::ForListing(listing));
+                         }});
     return _Main(argc, argv);
 }

@@ -28,7 +28,10 @@ PackagePrefetch& Prefetch() {
     return prefetch;
 }
 
-int gIconWidth = 0, gIconHeight = 0;
+PackagePrefetch::Options& PrefetchOptions() {
+    static PackagePrefetch::Options options;
+    return options;
+}
 
 }  // namespace
 
@@ -42,7 +45,7 @@ int _Main(int& argc, char** argv) {
         const std::vector<std::filesystem::path> documents = App::DocumentPaths(argc, argv);
         // The first window opens the first package: it is read while the
         // event loop starts and the window is built.
-        if (!documents.empty()) Prefetch().Start(documents.front(), gIconWidth, gIconHeight);
+        if (!documents.empty()) Prefetch().Start(documents.front(), PrefetchOptions());
         // Delivered from inside the event loop, so that a quit they ask for ends it.
         QTimer::singleShot(0, app, [app, documents] { app->DeliverLaunchEvents(documents); });
         status = app->exec();
@@ -82,10 +85,7 @@ void _ApplicationAddMenuHandlers() {
     app->AddMenuHandler(QStringLiteral("AboutBrisquel"), [app] { return app->_AboutBrisquel_Action(); });
 }
 
-void _SetPrefetchIconSize(int width, int height) {
-    gIconWidth = width;
-    gIconHeight = height;
-}
+void _SetPrefetchOptions(PackagePrefetch::Options options) { PrefetchOptions() = std::move(options); }
 
 std::optional<PrefetchedPackage> _TakePrefetchedPackage(const FolderItem& item) {
     return Prefetch().Take(item);

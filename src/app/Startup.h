@@ -22,9 +22,9 @@ void _ApplicationAddMenuHandlers();
 // plugins). Nothing needs to: whoever needs the fonts or a picture reader
 // first finds the work done or waits inside Qt and fontconfig for it.
 void _AwaitStartupWarmup();
-// The size of the icon made of the first package's artwork while it is read
-// ahead; set before _Main. Without it no icon is made ahead.
-void _SetPrefetchIconSize(int width, int height);
+// What is made of the first package besides its listing while it is read
+// ahead (PackagePrefetch::Options); set before _Main.
+void _SetPrefetchOptions(PackagePrefetch::Options options);
 // The package named first on the command line, read on a helper thread from
 // start-up on; nothing when item is another file or the file has changed.
 std::optional<PrefetchedPackage> _TakePrefetchedPackage(const FolderItem& item);

@@ -78,6 +78,7 @@ void MyIPAListBox::RemoveAllRows() {
     clear();
     mLastCurrent = nullptr;
     mPictureCacheBytes = 0;
+    mAhead.clear();
 }
 
 QString MyIPAListBox::Cell(int row, int column) const {

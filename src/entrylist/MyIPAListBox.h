@@ -25,9 +25,11 @@
 #include <QTreeWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "entrylist/AheadPictures.h"
 #include "entrylist/EntryKind.h"
 #include "app/MenuHandlerOwner.h"
 #include "entrylist/EntryRow.h"
@@ -117,6 +119,10 @@ public:
     // package of pictures that each declare a huge size cannot use up memory.
     std::uint64_t mPictureCacheBudget = std::uint64_t(2) << 30;
     std::uint64_t PictureCacheBytes() const { return mPictureCacheBytes; }
+    // Pictures decoded ahead for rows 0..n (by row index, as the rows were
+    // added): decoding such a row takes its picture instead. Until dropped.
+    void AdoptAheadPictures(AheadPictures pictures);
+    void DropAheadPictures();
 
     // --- Commands (handlers registered under their menu items' names). ---
     void Event_EnableMenuItems() override;
@@ -178,5 +184,6 @@ private:
     std::uint64_t mPictureCacheBytes = 0;
     std::uint64_t mUseTick = 0;
     EntryRow* mLastCurrent = nullptr;  // the current row Change() was raised for last
+    std::map<int, DecodedPicture> mAhead;  // by row serial
     bool mChangeRaised = false;
 };

@@ -3,6 +3,7 @@
 
 #include "app/ExceptionTrap.h"
 
+#include "entrylist/AheadPictures.h"
 #include "kit/MyGlobal.h"
 #include "kit/PNGReaderMBS.h"
 #include "kit/PictureDecoders.h"
@@ -110,34 +111,25 @@ void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
 
     switch (kind) {
     case EntryKind::JPEG:
-        pic = JPEGStringToPictureMBS(bytes, true);
-        keptIsBytes = true;  // kept also when nothing decoded
-        break;
-
     case EntryKind::PNG: {
-        bool special = false;
-        {
-            PNGReaderMBS reader;
-            if (reader.OpenSpecialData(bytes) && reader.ApplyOptions(0.0) && reader.ReadPicture()) {
-                // Copies, so nothing outlives the reader by reference.
-                pic = CopyOf(reader.Pict);
-                msk = CopyOf(reader.Mask);
-                special = pic != nullptr;
-            }
+        std::optional<DecodedPicture> d;
+        if (auto ahead = mAhead.find(r.Serial()); ahead != mAhead.end()) {
+            d = std::move(ahead->second);
+            mAhead.erase(ahead);
+        } else {
+            d = AheadPictures::Decode(kind, bytes);
         }
-        if (!pic) {
-            if (PictureWithMaskPtr o = PNGStringToPNGPictureMBS(bytes, 0.0, false)) {
-                pic = CopyOf(o->Pict);
-                msk = CopyOf(o->Mask);
-            }
-        }
-        if (!pic) {
+        if (d) {
+            pic = std::move(d->pic);
+            msk = std::move(d->msk);
+            keptIsBytes = d->keptIsBytes;
+        } else {
+            // A PNG no PNG reader takes: the system's decoders, through scratch files.
             pic = MyGlobal::StringToPictureZRV(bytes, std::string(), std::string());
             if (pic)
                 if (PicturePtr m = pic->Mask(true)) msk = CopyOf(m);
+            keptIsBytes = pic != nullptr;
         }
-        // Only a picture the special reader did not give is exported as stored.
-        keptIsBytes = !special && pic;
         break;
     }
 
@@ -192,6 +184,13 @@ FolderItemPtr MyIPAListBox::WriteMediaFile(const EntryRow& r, const QString& nam
     if (!file || !file->WriteAll(r.mBytes)) return nullptr;
     return file;
 }
+
+void MyIPAListBox::AdoptAheadPictures(AheadPictures pictures) {
+    for (int i = 0; i < RowCount() && !pictures.Empty(); ++i)
+        if (std::optional<DecodedPicture> d = pictures.Take(i)) mAhead[Row(i)->Serial()] = std::move(*d);
+}
+
+void MyIPAListBox::DropAheadPictures() { mAhead.clear(); }
 
 void MyIPAListBox::KeepPictureCacheInBudget(const EntryRow& keep) {
     while (mPictureCacheBytes > mPictureCacheBudget) {

@@ -2,6 +2,7 @@
 #include "mainwindow/Window1.h"
 
 #include "app/ExceptionTrap.h"
+#include "entrylist/AheadPictures.h"
 #include "entrylist/MyIPAListBox.h"
 #include "kit/PictureDecoders.h"
 #include "ui/BackdropCanvas.h"
@@ -69,6 +70,7 @@ void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPack
         ahead.artwork = std::move(prefetched->artwork);
         ahead.icon = std::move(prefetched->icon);
         ahead.iconShine = prefetched->iconShine;
+        ahead.extra = std::move(prefetched->extra);
     });
     prefetched.reset();
     mGlobalCommentST->setText(QStringLiteral("Global Comment: ") + QString::fromUtf8(listing.comment));
@@ -101,6 +103,7 @@ void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPack
         }
     });
     listing.entries = {};  // their bytes are the rows' now
+    if (auto* pictures = std::any_cast<AheadPictures>(&ahead.extra)) mPlb->AdoptAheadPictures(std::move(*pictures));
     if (listing.artworkRow >= mPlb->RowCount()) listing.artworkRow = -1;
     if (listing.metadataRow >= mPlb->RowCount()) listing.metadataRow = -1;
 
@@ -132,7 +135,8 @@ void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPack
 
     if (mPlb->RowCount() > 0) mPlb->SetCurrentRow(0);
     for (int i = 0; i < mPlb->RowCount(); ++i)
-        if (mPlb->Cell(i, 0).compare(u"Default.png", Qt::CaseInsensitive) == 0) mPlb->SetCurrentRow(i);
+        if (AheadPictures::ShownAtOpening(mPlb->Cell(i, 0))) mPlb->SetCurrentRow(i);
+    mPlb->DropAheadPictures();
 }
 
 void Window1::ListupInfoData() {

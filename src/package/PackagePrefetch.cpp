@@ -20,15 +20,14 @@ std::optional<PackagePrefetch::Identity> PackagePrefetch::IdentityOf(const std::
                     std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec)};
 }
 
-void PackagePrefetch::Start(const std::filesystem::path& path, int iconWidth, int iconHeight) {
+void PackagePrefetch::Start(const std::filesystem::path& path, Options options) {
     if (mStarted) return;
     const std::optional<Identity> identity = IdentityOf(path);
     if (!identity) return;
     mStarted = true;
     mPath = path;
     mIdentity = *identity;
-    mIconWidth = iconWidth;
-    mIconHeight = iconHeight;
+    mOptions = std::move(options);
     mThread = std::thread([this] {
         PrefetchedPackage out;
         try {
@@ -36,15 +35,17 @@ void PackagePrefetch::Start(const std::filesystem::path& path, int iconWidth, in
             const int art = out.listing.artworkRow;
             if (art >= 0 && size_t(art) < out.listing.entries.size())
                 out.artwork = JPEGStringToPictureMBS(out.listing.entries[size_t(art)].bytes, true);
-            if (out.artwork && mIconWidth > 0 && mIconHeight > 0) {
+            if (out.artwork && mOptions.iconWidth > 0 && mOptions.iconHeight > 0) {
                 const int meta = out.listing.metadataRow;
                 if (meta >= 0 && size_t(meta) < out.listing.entries.size()) {
                     ipaInfoClass info(nullptr);
                     info.SetInfo(out.listing.entries[size_t(meta)].bytes);
                     out.iconShine = ipaIconModule::NeedsShine(info.mSoftwareIconNeedsShine);
                 }
-                out.icon = ipaIconModule::MakeAppIconFromPicture(out.artwork, out.iconShine, mIconWidth, mIconHeight);
+                out.icon = ipaIconModule::MakeAppIconFromPicture(out.artwork, out.iconShine, mOptions.iconWidth,
+                                                                 mOptions.iconHeight);
             }
+            if (mOptions.alsoDo) out.extra = mOptions.alsoDo(out.listing);
         } catch (...) {
             out = PrefetchedPackage{};
             out.failure = std::current_exception();

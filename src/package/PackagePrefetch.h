@@ -7,7 +7,9 @@
 #include "package/PackageListing.h"
 #include "platform/Picture.h"
 
+#include <any>
 #include <exception>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -16,13 +18,24 @@ struct PrefetchedPackage {
     PackageListing listing;
     // The listing's root artwork, decoded; nil when there is none or it does not decode.
     PicturePtr artwork;
-    // The icon made of it at the size Start was given, with the gloss when
+    // The icon made of it at the size the options give, with the gloss when
     // the listing's store metadata asks for it (iconShine).
     PicturePtr icon;
     bool iconShine = false;
+    // What the caller's own step made of the listing (Options::alsoDo).
+    std::any extra;
     // What reading threw (running out of memory); the taker rethrows it where
     // it would have met it reading the package itself.
     std::exception_ptr failure;
+};
+
+// What PackagePrefetch makes of a package besides its listing.
+struct PackagePrefetchOptions {
+    // The icon made of the artwork (none when either is 0).
+    int iconWidth = 0, iconHeight = 0;
+    // A step of the caller's run on the listing, on the same thread, after
+    // the icon; what it throws counts as what reading threw.
+    std::function<std::any(const PackageListing&)> alsoDo;
 };
 
 class PackagePrefetch {
@@ -32,10 +45,10 @@ public:
     PackagePrefetch(const PackagePrefetch&) = delete;
     PackagePrefetch& operator=(const PackagePrefetch&) = delete;
 
-    // Starts reading the regular file at path, and making its icon at
-    // iconWidth x iconHeight (none when either is 0); ignored when a read was
-    // started before or path names no regular file.
-    void Start(const std::filesystem::path& path, int iconWidth = 0, int iconHeight = 0);
+    using Options = PackagePrefetchOptions;
+    // Starts reading the regular file at path, and what options ask for;
+    // ignored when a read was started before or path names no regular file.
+    void Start(const std::filesystem::path& path, Options options = {});
     // Waits for the read and gives its result when item is the file Start was
     // given and that file's device, inode, size and modification time are those
     // it had when the read began. The result is given once; later calls, other
@@ -55,7 +68,7 @@ public:
 private:
     std::filesystem::path mPath;
     Identity mIdentity;
-    int mIconWidth = 0, mIconHeight = 0;
+    Options mOptions;
     std::thread mThread;
     std::optional<PrefetchedPackage> mResult;
     bool mStarted = false;

@@ -2,6 +2,7 @@
 #include "MainWindowTestEnv.h"
 #include "TestMedia.h"
 
+#include "entrylist/AheadPictures.h"
 #include "entrylist/MyIPAListBox.h"
 #include "package/PackagePrefetch.h"
 #include "ui/BackdropCanvas.h"
@@ -116,11 +117,22 @@ TEST(Window1Open, APackageReadAheadOpensAsOneReadByTheWindow) {
         plain->setAttribute(Qt::WA_DeleteOnClose, false);
         plain->ExtractZip(FolderItem::At(path));
         PackagePrefetch prefetch;
-        prefetch.Start(path, Window1::kArtworkSide, Window1::kArtworkSide);
+        prefetch.Start(path, {Window1::kArtworkSide, Window1::kArtworkSide, [](const PackageListing& l) {
+                               return std::any(AheadPictures::ForListing(l));
+                           }});
         std::optional<PrefetchedPackage> ahead = prefetch.Take(FolderItem(path));
         ASSERT_TRUE(ahead && ahead->artwork && ahead->icon);
         EXPECT_EQ(ahead->iconShine, shine);
         const PicturePtr madeAhead = ahead->icon;
+        // Both "Default.png" were decoded ahead; the first row is a property list.
+        AheadPictures peek = std::any_cast<AheadPictures>(ahead->extra);
+        std::map<int, PicturePtr> decodedAhead;
+        for (int row : {2, 9}) {
+            std::optional<DecodedPicture> d = peek.Take(row);
+            ASSERT_TRUE(d && d->pic) << row;
+            decodedAhead[row] = d->pic;
+        }
+        EXPECT_TRUE(peek.Empty());
         auto w = std::make_unique<Window1>();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->ExtractZip(FolderItem::At(path), std::move(ahead));
@@ -139,6 +151,16 @@ TEST(Window1Open, APackageReadAheadOpensAsOneReadByTheWindow) {
         EXPECT_EQ(plain->artwrk()->Backdrop()->Mask()->Image(), w->artwrk()->Backdrop()->Mask()->Image());
         ASSERT_TRUE(w->plb()->mArtWrkFile);
         EXPECT_EQ(*w->plb()->mArtWrkFile->ReadAll(), b.Row(7)->mBytes);
+        // Taken, not decoded again, and the same as decoded by the row itself.
+        for (const auto& [row, pic] : decodedAhead) {
+            EXPECT_EQ(b.Row(row)->mPic, pic) << row;
+            ASSERT_TRUE(a.Row(row)->mDecoded && b.Row(row)->mDecoded) << row;
+            EXPECT_EQ(a.Row(row)->mPic->Image(), pic->Image()) << row;
+            EXPECT_EQ(bool(a.Row(row)->mMsk), bool(b.Row(row)->mMsk)) << row;
+            if (a.Row(row)->mMsk) EXPECT_EQ(a.Row(row)->mMsk->Image(), b.Row(row)->mMsk->Image()) << row;
+            EXPECT_EQ(a.Row(row)->mKeptIsBytes, b.Row(row)->mKeptIsBytes) << row;
+        }
+        EXPECT_FALSE(b.Row(1)->mDecoded);
     }
 }
 

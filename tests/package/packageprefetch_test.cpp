@@ -87,7 +87,7 @@ TEST(PackagePrefetch, MakesTheIconAtTheSizeGivenWithTheGlossTheMetadataAsks) {
                                                            c.shineValue + "</dict></plist>"});
         ASSERT_TRUE(WriteTestZip(path, entries));
         PackagePrefetch prefetch;
-        prefetch.Start(path, 40, 30);
+        prefetch.Start(path, {40, 30});
         std::optional<PrefetchedPackage> got = prefetch.Take(FolderItem(path));
         ASSERT_TRUE(got && got->icon) << (c.shineValue ? c.shineValue : "none");
         EXPECT_EQ(got->iconShine, c.shine) << (c.shineValue ? c.shineValue : "none");
@@ -96,6 +96,25 @@ TEST(PackagePrefetch, MakesTheIconAtTheSizeGivenWithTheGlossTheMetadataAsks) {
         const PicturePtr expected = ipaIconModule::MakeAppIconFromPicture(got->artwork, c.shine, 40, 30);
         EXPECT_EQ(got->icon->Image(), expected->Image());
     }
+}
+
+TEST(PackagePrefetch, RunsTheCallersStepOnTheListingAndKeepsWhatItThrows) {
+    ScratchDir d;
+    const auto path = d / "App.ipa";
+    ASSERT_TRUE(WriteTestZip(path, Package()));
+    {
+        PackagePrefetch prefetch;
+        prefetch.Start(path, {0, 0, [](const PackageListing& l) { return std::any(l.entries.size()); }});
+        std::optional<PrefetchedPackage> got = prefetch.Take(FolderItem(path));
+        ASSERT_TRUE(got && got->extra.has_value());
+        EXPECT_EQ(std::any_cast<size_t>(got->extra), got->listing.entries.size());
+        EXPECT_FALSE(got->failure);
+    }
+    PackagePrefetch prefetch;
+    prefetch.Start(path, {0, 0, [](const PackageListing&) -> std::any { throw std::bad_alloc(); }});
+    std::optional<PrefetchedPackage> got = prefetch.Take(FolderItem(path));
+    ASSERT_TRUE(got && got->failure);
+    EXPECT_THROW(std::rethrow_exception(got->failure), std::bad_alloc);
 }
 
 TEST(PackagePrefetch, GivesNothingForAnotherOrAChangedFile) {
