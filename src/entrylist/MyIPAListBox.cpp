@@ -1,5 +1,6 @@
 #include "entrylist/MyIPAListBox.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <algorithm>
 #include <filesystem>
@@ -113,6 +114,12 @@ EntryRow* MyIPAListBox::CurrentEntry() const {
 int MyIPAListBox::CurrentRow() const {
     EntryRow* row = CurrentEntry();
     return row ? indexOfTopLevelItem(row) : -1;
+}
+
+void MyIPAListBox::SettleLayout() {
+    executeDelayedItemsLayout();
+    // Showing or hiding the scroll bar is a queued call of the scroll area's.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void MyIPAListBox::SetCurrentRow(int row) {

@@ -89,6 +89,10 @@ public:
     // Makes row current (and the only selected row); -1 clears the selection.
     // Raises Change() every time, also when row was current already.
     void SetCurrentRow(int row);
+    // Lays the rows out now, with the scroll bar they call for, instead of at
+    // the next paint: a list painted first at the width without the bar would
+    // be laid out and painted again right after.
+    void SettleLayout();
 
     // Whether the row may be dragged out of the list: never.
     bool Event_DragRow(int row) const;

@@ -137,6 +137,7 @@ void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPack
     for (int i = 0; i < mPlb->RowCount(); ++i)
         if (AheadPictures::ShownAtOpening(mPlb->Cell(i, 0))) mPlb->SetCurrentRow(i);
     mPlb->DropAheadPictures();
+    mPlb->SettleLayout();
 }
 
 void Window1::ListupInfoData() {

@@ -9,7 +9,9 @@
 #include "preview/PicCC.h"
 
 #include <QLabel>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -161,6 +163,26 @@ TEST(Window1Open, APackageReadAheadOpensAsOneReadByTheWindow) {
             EXPECT_EQ(a.Row(row)->mKeptIsBytes, b.Row(row)->mKeptIsBytes) << row;
         }
         EXPECT_FALSE(b.Row(1)->mDecoded);
+    }
+}
+
+// The first paint shows the list as it stays: with the scroll bar its rows
+// call for, so it is not laid out and painted again right after.
+TEST(Window1Open, ListHasItsScrollBarBeforeItsFirstPaint) {
+    for (const int rows : {3, 80}) {
+        std::vector<TestZipEntry> entries;
+        for (int i = 0; i < rows; ++i) entries.push_back({"t" + std::to_string(i) + ".txt", "x"});
+        const auto path = MainWindowScratch() / "Rows.ipa";
+        ASSERT_TRUE(WriteTestZip(path, entries));
+        Window1 w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        w.ExtractZip(FolderItem::At(path));
+        // No event has been handled since.
+        EXPECT_EQ(w.plb()->verticalScrollBar()->isVisible(), rows > 10) << rows;
+        const int width = w.plb()->viewport()->width();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.plb()->viewport()->width(), width) << rows;
     }
 }
 
