@@ -151,7 +151,7 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
     state.counters["ratio"] = Median(a) / Median(b);
     state.counters["ratio_of_pairs"] = Median(ratios);
 }
-BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 

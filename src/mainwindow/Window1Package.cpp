@@ -132,6 +132,7 @@ void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPack
             }
         }
     });
+    ahead = {};  // the artwork's pixels are not needed any more
 
     if (mPlb->RowCount() > 0) mPlb->SetCurrentRow(0);
     for (int i = 0; i < mPlb->RowCount(); ++i)

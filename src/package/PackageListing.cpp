@@ -70,6 +70,13 @@ PackageListing ReadPackageListing(const FolderItem& item, std::uint64_t maxEntry
         std::uint64_t count;
     };
     std::vector<Chosen> chosen;
+    // Room for the records at once, so the rows are not moved as they come
+    // (a walk on a helper thread would leave the freed copies in its heap). A
+    // central record takes at least 46 bytes, which bounds a forged count;
+    // beyond 65,536 records the vectors grow as they go.
+    const std::uint64_t records = std::min<std::uint64_t>({out.count, item.Length() / 46, 65536});
+    out.entries.reserve(records);
+    chosen.reserve(records);
     DataRanges used;
     zip.GoToFirstFile();
     do {
