@@ -9,6 +9,7 @@
 #include "mainwindow/Window1Content.h"
 #include "package/AppPictures.h"
 #include "preview/PicCC.h"
+#include "ui/BandedScrollBarStyle.h"
 #include "ui/MoviePlayer.h"
 #include "ui/WindowSplitter.h"
 
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace {
@@ -113,12 +115,14 @@ void Window1::CreateControls() {
     mPlb->setColumnHidden(4, true);
     mPlb->setColumnHidden(5, true);
     mPlb->setItemDelegate(new RowShadeDelegate(mPlb, QColor(0xE5, 0xEE, 0xFE)));
+    mPlb->verticalScrollBar()->setStyle(BandedScrollBarStyle::Instance());
     mPlb->mParent = this;  // plb_Open
     Window2::AttachTo(mPlb, this);  // the batch exports run on the export sheet
     connect(mPlb, &MyIPAListBox::Change, this, &Window1::plb_Change);
     connect(mPlb, &QTreeWidget::itemDoubleClicked, this, [this] { plb_DoubleClick(); });
 
     mPngcc = new PicCC(c);
+    mPngcc->vb()->setStyle(BandedScrollBarStyle::Instance());
     place(mPngcc, 392, 0, 368, 520, L::Left | L::Top | L::Right | L::Bottom);
     mPngcc->setFocusPolicy(Qt::NoFocus);
     mPngcc->mBackColor = QColor(0xFC, 0xFC, 0xD8);
