@@ -56,7 +56,6 @@ int _Main(int& argc, char** argv) {
 
 void _Startup(int& argc, char** argv) {
     Warmup().StartFonts();
-    Warmup().StartSessionBus();
     // The kit's functions are linked in; nothing to bind at run time.
     _InitFileTypes();
     _NewAppInstance(argc, argv);
@@ -70,6 +69,7 @@ void _InitFileTypes() {
 void _NewAppInstance(int& argc, char** argv) {
     TheApp() = std::make_unique<App>(argc, argv);
     Warmup().StartPictureReaders();
+    Warmup().StartSessionBus();
     App* app = TheApp().get();
     QCoreApplication::setApplicationName(QStringLiteral("Brisquel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRISQUEL_VERSION));

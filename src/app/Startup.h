@@ -1,8 +1,9 @@
-// The program's start-up, in order: helper threads for the font configuration,
-// the session bus and the picture-reader plugins (StartupWarmup), file types,
-// the application object with its menu bar, the application's menu handlers,
-// a helper thread reading the first package named (PackagePrefetch), then the
-// event loop, whose first events are the launch events (App::DeliverLaunchEvents).
+// The program's start-up, in order: a helper thread for the font
+// configuration, file types, the application object, helper threads for the
+// picture-reader plugins and the session bus (StartupWarmup), the menu bar,
+// the application's menu handlers, a helper thread reading the first package
+// named (PackagePrefetch), then the event loop, whose first events are the
+// launch events (App::DeliverLaunchEvents).
 #pragma once
 
 #include "package/PackagePrefetch.h"

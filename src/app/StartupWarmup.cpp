@@ -29,7 +29,7 @@ void StartupWarmup::StartPictureReaders() {
 }
 
 void StartupWarmup::StartSessionBus() {
-    if (mSessionBus.joinable()) return;
+    if (mSessionBus.joinable() || !QCoreApplication::instance()) return;
     // Qt keeps the connection (or the failed attempt) for whoever asks next.
     mSessionBus = std::thread([] { QDBusConnection::sessionBus(); });
 }

@@ -20,11 +20,10 @@ public:
     void StartFonts();
     // Needs the application object (the plugin folders come from it).
     void StartPictureReaders();
-    // Needs no application object: call it first, so the connection is made
-    // while the application is. The event loop's start hands the application
-    // to the accessibility bridge, which connects to the session bus and waits
-    // for that; with no bus running the wait is for a failed attempt to launch
-    // one. Connected here, the bridge finds it done.
+    // Needs the application object. The event loop's start hands the
+    // application to the accessibility bridge, which connects to the session
+    // bus and waits for that; with no bus running the wait is for a failed
+    // attempt to launch one. Connected here, the bridge finds it done.
     void StartSessionBus();
     // Waits for whatever was started; harmless when nothing runs.
     void Finish();

@@ -2,11 +2,38 @@
 
 #include "entrylist/EntryRow.h"
 #include "kit/PNGReaderMBS.h"
+#include "kit/PngDecoder.h"
 #include "kit/PictureDecoders.h"
+
+#include <QBuffer>
+#include <QImageReader>
 
 namespace {
 
 PicturePtr CopyOf(const PicturePtr& pic) { return pic ? CloneMBS(pic) : nullptr; }
+
+// What the entry's picture would hold at most (colour and mask), from its
+// header; 0 when the header gives no size.
+std::uint64_t DeclaredBytes(EntryKind kind, const std::string& bytes) {
+    QSize size;
+    if (kind == EntryKind::PNG) {
+        PngInfo info;
+        if (PngDecoder::ReadInfo(bytes, info) == PngError::None) size = QSize(int(info.width), int(info.height));
+    } else if (kind == EntryKind::JPEG) {
+        QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+        QBuffer device(&data);
+        if (device.open(QIODevice::ReadOnly)) size = QImageReader(&device, "jpeg").size();
+    }
+    if (!size.isValid()) return 0;
+    return std::uint64_t(size.width()) * std::uint64_t(size.height()) * 5;
+}
+
+std::uint64_t PixelBytes(const DecodedPicture& d) {
+    std::uint64_t n = 0;
+    for (const PicturePtr& p : {d.pic, d.msk})
+        if (p) n += std::uint64_t(p->Image().sizeInBytes());
+    return n;
+}
 
 }  // namespace
 
@@ -48,15 +75,21 @@ std::optional<DecodedPicture> AheadPictures::Decode(EntryKind kind, const std::s
     }
 }
 
-AheadPictures AheadPictures::ForListing(const PackageListing& listing) {
+AheadPictures AheadPictures::ForListing(const PackageListing& listing, std::uint64_t budget) {
     AheadPictures out;
+    std::uint64_t held = 0;
     for (size_t i = 0; i < listing.entries.size(); ++i) {
         const ListedEntry& e = listing.entries[i];
         const QString name = EntryRow::NameText(e.name.lastPart);
         if (i != 0 && !ShownAtOpening(name)) continue;
         try {
-            if (std::optional<DecodedPicture> d = Decode(EntryKindOf(name), e.bytes))
-                out.mByIndex.emplace(int(i), std::move(*d));
+            // A picture too large for what is left is decoded by its row, once.
+            const EntryKind kind = EntryKindOf(name);
+            if (held + DeclaredBytes(kind, e.bytes) > budget) continue;
+            std::optional<DecodedPicture> d = Decode(kind, e.bytes);
+            if (!d) continue;
+            held += PixelBytes(*d);
+            out.mByIndex.emplace(int(i), std::move(*d));
         } catch (...) {
             // Decoded (and reported) by its row when it is shown.
         }

@@ -8,6 +8,7 @@
 #include "platform/Picture.h"
 
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,9 +30,14 @@ public:
     // the program's scratch folders). Safe on any thread.
     static std::optional<DecodedPicture> Decode(EntryKind kind, const std::string& bytes);
 
+    // Pixel bytes the pictures decoded ahead may hold together; the rows'
+    // own cache bounds what they keep from there on.
+    static constexpr std::uint64_t kBudget = std::uint64_t(256) << 20;
+
     // The pictures of the listing's shown rows, by entry index. An entry that
-    // fails to decode, for any reason, is left to its row.
-    static AheadPictures ForListing(const PackageListing& listing);
+    // fails to decode, for any reason, is left to its row, and so is one whose
+    // header declares a picture larger than what is left of the budget.
+    static AheadPictures ForListing(const PackageListing& listing, std::uint64_t budget = kBudget);
 
     // The picture decoded for the entry at index, taken out.
     std::optional<DecodedPicture> Take(int index);

@@ -4,6 +4,8 @@
 #include "app/Startup.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QTemporaryDir>
 
@@ -79,4 +81,11 @@ void FakeWindow::ShowActive() {
     show();
     activateWindow();
     Settle();
+    // On a busy X server activation can take longer than a few turns.
+    QElapsedTimer clock;
+    clock.start();
+    while (QApplication::activeWindow() != this && clock.elapsed() < 5000) {
+        activateWindow();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }

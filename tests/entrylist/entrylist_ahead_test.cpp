@@ -80,6 +80,26 @@ TEST(AheadPictures, ForListingTakesTheFirstRowAndEachDefaultPng) {
     EXPECT_TRUE(ahead.Empty());
 }
 
+// Pictures whose headers declare more than is left of the budget are left to
+// their rows (which bound what they keep), and are not decoded twice.
+TEST(AheadPictures, LeavesToTheRowsWhatPassesTheBudget) {
+    AppFirst app;
+    const std::string small = entryfix::Encode(entryfix::TwoBandImage(16, 16), "PNG");
+    const std::string large = entryfix::Encode(entryfix::TwoBandImage(200, 200), "PNG");  // 200,000 bytes held
+    const std::string photo = entryfix::Encode(entryfix::TwoBandImage(200, 200), "jpg");
+    PackageListing listing;
+    for (const auto& [path, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"photo.jpg", photo}, {"Default.png", small}, {"a/Default.png", large}, {"b/Default.png", small}})
+        listing.entries.push_back(Listed(path, bytes));
+    AheadPictures tight = AheadPictures::ForListing(listing, 100'000);
+    const bool tightTaken[] = {false, true, false, true};
+    AheadPictures roomy = AheadPictures::ForListing(listing, 1'000'000);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(tight.Take(i).has_value(), tightTaken[i]) << i;
+        EXPECT_TRUE(roomy.Take(i).has_value()) << i;
+    }
+}
+
 // A row given a picture decoded ahead takes it once; dropped pictures, and
 // rows that were removed, are decoded by the row itself.
 TEST(AheadPictures, RowsTakeAdoptedPicturesOnce) {
