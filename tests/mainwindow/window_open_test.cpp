@@ -159,7 +159,9 @@ TEST(Window1Open, APackageReadAheadOpensAsOneReadByTheWindow) {
             ASSERT_TRUE(a.Row(row)->mDecoded && b.Row(row)->mDecoded) << row;
             EXPECT_EQ(a.Row(row)->mPic->Image(), pic->Image()) << row;
             EXPECT_EQ(bool(a.Row(row)->mMsk), bool(b.Row(row)->mMsk)) << row;
-            if (a.Row(row)->mMsk) EXPECT_EQ(a.Row(row)->mMsk->Image(), b.Row(row)->mMsk->Image()) << row;
+            if (a.Row(row)->mMsk) {
+                EXPECT_EQ(a.Row(row)->mMsk->Image(), b.Row(row)->mMsk->Image()) << row;
+            }
             EXPECT_EQ(a.Row(row)->mKeptIsBytes, b.Row(row)->mKeptIsBytes) << row;
         }
         EXPECT_FALSE(b.Row(1)->mDecoded);
