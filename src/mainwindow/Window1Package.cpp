@@ -59,18 +59,15 @@ void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPack
     // and ends that step; the window keeps what it has and stays usable.
     bool reported = false;
     PackageListing listing;
-    PrefetchedPackage ahead;  // the artwork and icon made while the package was read ahead
+    PrefetchedPackage ahead;  // what was made while the package was read ahead
     ExceptionTrap::RunReportingOnce("opening the package", reported, [&] {
         if (!prefetched) {
             listing = ReadPackageListing(*item);
             return;
         }
         if (prefetched->failure) std::rethrow_exception(prefetched->failure);
-        listing = std::move(prefetched->listing);
-        ahead.artwork = std::move(prefetched->artwork);
-        ahead.icon = std::move(prefetched->icon);
-        ahead.iconShine = prefetched->iconShine;
-        ahead.extra = std::move(prefetched->extra);
+        ahead = std::move(*prefetched);
+        listing = std::move(ahead.listing);
     });
     prefetched.reset();
     mGlobalCommentST->setText(QStringLiteral("Global Comment: ") + QString::fromUtf8(listing.comment));
@@ -112,8 +109,12 @@ void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPack
 
     if (listing.metadataRow >= 0) {
         ExceptionTrap::RunReportingOnce("reading the store information", reported, [&] {
-            mInfo = std::make_unique<ipaInfoClass>(item);
-            if (EntryRow* row = mPlb->Row(listing.metadataRow)) mInfo->SetInfo(row->mBytes);
+            if (ahead.info) {
+                mInfo = std::move(ahead.info);
+            } else {
+                mInfo = std::make_unique<ipaInfoClass>(item);
+                if (EntryRow* row = mPlb->Row(listing.metadataRow)) mInfo->SetInfo(row->mBytes);
+            }
             ListupInfoData();
         });
     }

@@ -2,7 +2,6 @@
 
 #include "kit/PictureDecoders.h"
 #include "package/ipaIconModule.h"
-#include "package/ipaInfoClass.h"
 
 #include <sys/stat.h>
 
@@ -32,19 +31,24 @@ void PackagePrefetch::Start(const std::filesystem::path& path, Options options) 
         PrefetchedPackage out;
         try {
             out.listing = ReadPackageListing(FolderItem(mPath));
-            const int art = out.listing.artworkRow;
-            if (art >= 0 && size_t(art) < out.listing.entries.size())
-                out.artwork = JPEGStringToPictureMBS(out.listing.entries[size_t(art)].bytes, true);
-            if (out.artwork && mOptions.iconWidth > 0 && mOptions.iconHeight > 0) {
-                const int meta = out.listing.metadataRow;
-                if (meta >= 0 && size_t(meta) < out.listing.entries.size()) {
-                    ipaInfoClass info(nullptr);
-                    info.SetInfo(out.listing.entries[size_t(meta)].bytes);
-                    out.iconShine = ipaIconModule::NeedsShine(info.mSoftwareIconNeedsShine);
+            const std::vector<ListedEntry>& entries = out.listing.entries;
+            const int meta = out.listing.metadataRow;
+            if (meta >= 0 && size_t(meta) < entries.size()) {
+                try {
+                    auto info = std::make_unique<ipaInfoClass>(FolderItem::At(mPath));
+                    info->SetInfo(entries[size_t(meta)].bytes);
+                    out.iconShine = ipaIconModule::NeedsShine(info->mSoftwareIconNeedsShine);
+                    out.info = std::move(info);
+                } catch (...) {
+                    // Left to the window, which reads it again and reports the failure.
                 }
+            }
+            const int art = out.listing.artworkRow;
+            if (art >= 0 && size_t(art) < entries.size())
+                out.artwork = JPEGStringToPictureMBS(entries[size_t(art)].bytes, true);
+            if (out.artwork && mOptions.iconWidth > 0 && mOptions.iconHeight > 0)
                 out.icon = ipaIconModule::MakeAppIconFromPicture(out.artwork, out.iconShine, mOptions.iconWidth,
                                                                  mOptions.iconHeight);
-            }
             if (mOptions.alsoDo) out.extra = mOptions.alsoDo(out.listing);
         } catch (...) {
             out = PrefetchedPackage{};

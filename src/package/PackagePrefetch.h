@@ -5,21 +5,26 @@
 #pragma once
 
 #include "package/PackageListing.h"
+#include "package/ipaInfoClass.h"
 #include "platform/Picture.h"
 
 #include <any>
 #include <exception>
-#include <functional>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
 struct PrefetchedPackage {
     PackageListing listing;
+    // The listing's store metadata, read; nil when there is none or reading
+    // it failed (the window then reads it, and reports what failed).
+    std::unique_ptr<ipaInfoClass> info;
     // The listing's root artwork, decoded; nil when there is none or it does not decode.
     PicturePtr artwork;
     // The icon made of it at the size the options give, with the gloss when
-    // the listing's store metadata asks for it (iconShine).
+    // the store metadata asks for it (iconShine).
     PicturePtr icon;
     bool iconShine = false;
     // What the caller's own step made of the listing (Options::alsoDo).

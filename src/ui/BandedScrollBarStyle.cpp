@@ -8,6 +8,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionComplex>
 
+#include <algorithm>
+
 BandedScrollBarStyle::BandedScrollBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
 
 BandedScrollBarStyle* BandedScrollBarStyle::Instance() {

@@ -126,6 +126,8 @@ TEST(Window1Open, APackageReadAheadOpensAsOneReadByTheWindow) {
         ASSERT_TRUE(ahead && ahead->artwork && ahead->icon);
         EXPECT_EQ(ahead->iconShine, shine);
         const PicturePtr madeAhead = ahead->icon;
+        const ipaInfoClass* readAhead = ahead->info.get();
+        ASSERT_TRUE(readAhead);
         // Both "Default.png" were decoded ahead; the first row is a property list.
         AheadPictures peek = std::any_cast<AheadPictures>(ahead->extra);
         std::map<int, PicturePtr> decodedAhead;
@@ -148,6 +150,7 @@ TEST(Window1Open, APackageReadAheadOpensAsOneReadByTheWindow) {
         EXPECT_EQ(plain->FileCountST()->text(), w->FileCountST()->text());
         ASSERT_TRUE(plain->artwrk()->Backdrop() && w->artwrk()->Backdrop());
         EXPECT_EQ(w->artwrk()->Backdrop(), madeAhead);  // taken, not made again
+        EXPECT_EQ(w->mInfo.get(), readAhead);            // taken, not read again
         EXPECT_EQ(plain->artwrk()->Backdrop()->Image(), w->artwrk()->Backdrop()->Image()) << shine;
         ASSERT_TRUE(plain->artwrk()->Backdrop()->Mask() && w->artwrk()->Backdrop()->Mask());
         EXPECT_EQ(plain->artwrk()->Backdrop()->Mask()->Image(), w->artwrk()->Backdrop()->Mask()->Image());

@@ -87,10 +87,15 @@ TEST(PackagePrefetch, MakesTheIconAtTheSizeGivenWithTheGlossTheMetadataAsks) {
                                                            c.shineValue + "</dict></plist>"});
         ASSERT_TRUE(WriteTestZip(path, entries));
         PackagePrefetch prefetch;
-        prefetch.Start(path, {40, 30});
+        prefetch.Start(path, {40, 30, {}});
         std::optional<PrefetchedPackage> got = prefetch.Take(FolderItem(path));
         ASSERT_TRUE(got && got->icon) << (c.shineValue ? c.shineValue : "none");
         EXPECT_EQ(got->iconShine, c.shine) << (c.shineValue ? c.shineValue : "none");
+        // The metadata read once, for the gloss and for the window.
+        ASSERT_EQ(bool(got->info), c.shineValue != nullptr);
+        if (got->info) {
+            EXPECT_EQ(ipaIconModule::NeedsShine(got->info->mSoftwareIconNeedsShine), c.shine);
+        }
         EXPECT_EQ(got->icon->Width(), 40);
         EXPECT_EQ(got->icon->Height(), 30);
         const PicturePtr expected = ipaIconModule::MakeAppIconFromPicture(got->artwork, c.shine, 40, 30);
