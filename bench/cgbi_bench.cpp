@@ -48,7 +48,7 @@ void BM_CgbiDecode(benchmark::State& state) {
     for (auto _ : state) {
         PngImage img = PngDecoder::Decode(f.cgbi);
         if (img.error != PngError::None) state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(img.colour.constBits());
+        benchmark::DoNotOptimize(img.pixels.constBits());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0) * state.range(0) * 4);
 }
@@ -58,7 +58,7 @@ void BM_StandardDecodeOurs(benchmark::State& state) {
     for (auto _ : state) {
         PngImage img = PngDecoder::Decode(f.standard);
         if (img.error != PngError::None) state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(img.colour.constBits());
+        benchmark::DoNotOptimize(img.pixels.constBits());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0) * state.range(0) * 4);
 }

@@ -3,7 +3,7 @@
 // small program run afresh; the two are run alternately (A B A B ...) so that
 // load on the machine falls on both alike. Prints the median wall time, CPU
 // time (user and system) and peak resident memory of each side and their
-// ratios (ours / libpng). A first line gives what loading each program alone
+// ratios (ours / libpng). Each side reports its own peak (see PeakReport.h). A first line gives what loading each program alone
 // costs (ours loads Qt); the peak ratio net of that follows each row.
 //
 //   cgbi_process [rounds] [size ...]      default: 9 rounds, sizes 1024 4096
@@ -33,22 +33,34 @@ struct Run {
 };
 
 Run RunOnce(const fs::path& program, const fs::path& file) {
+    int out[2];
+    if (pipe(out) != 0) std::exit(1);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
         execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(out[1]);
+    std::string report;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
+    close(out[0]);
     int status = 0;
     rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    long peak = -1;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(report.c_str(), "peak_kib %ld", &peak) != 1 || peak <= 0) {
         std::fprintf(stderr, "%s %s failed\n", program.c_str(), file.c_str());
         std::exit(1);
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    return {ms, cpu, usage.ru_maxrss};
+    return {ms, cpu, peak};
 }
 
 double Median(std::vector<double> v) {

@@ -31,7 +31,7 @@ std::uint64_t DeclaredBytes(EntryKind kind, const std::string& bytes) {
 std::uint64_t PixelBytes(const DecodedPicture& d) {
     std::uint64_t n = 0;
     for (const PicturePtr& p : {d.pic, d.msk})
-        if (p) n += std::uint64_t(p->Image().sizeInBytes());
+        if (p && !(p == d.msk && d.pic && d.pic->HeldBlock() == p->HeldBlock())) n += std::uint64_t(p->HeldBytes());
     return n;
 }
 

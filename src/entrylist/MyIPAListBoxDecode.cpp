@@ -9,19 +9,23 @@
 #include "kit/PictureDecoders.h"
 #include "plist/BplistClass.h"
 
+#include <algorithm>
+
 namespace {
 
 PicturePtr CopyOf(const PicturePtr& pic) { return pic ? CloneMBS(pic) : nullptr; }
 
-// What a row's picture and mask occupy; a mask whose pixels the picture's own
-// mask shares (copies share until written) counts once.
+// What a row's picture and mask occupy; pixels shared among them (copies
+// share until written, and a decoded picture may share one image with its
+// mask) count once.
 std::uint64_t PictureBytes(const PicturePtr& pic, const PicturePtr& mask) {
     std::uint64_t n = 0;
-    const uchar* counted = nullptr;
+    const void* counted[3] = {};
+    int k = 0;
     for (const PicturePtr& p : {pic, pic ? pic->Mask() : nullptr, mask}) {
-        if (!p || p->Image().constBits() == counted) continue;
-        n += std::uint64_t(p->Image().sizeInBytes());
-        if (p != pic) counted = p->Image().constBits();
+        if (!p || std::find(counted, counted + k, p->HeldBlock()) != counted + k) continue;
+        n += std::uint64_t(p->HeldBytes());
+        counted[k++] = p->HeldBlock();
     }
     return n;
 }

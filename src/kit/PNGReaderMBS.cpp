@@ -27,11 +27,14 @@ bool PNGReaderMBS::ReadPicture() {
     if (!mOpen) return false;
     mError = mImage.error;
     if (mError != PngError::None) return false;
-    // Shared with the reader's copy until either side is written.
-    Pict = std::make_shared<Picture>(mImage.colour);
-    if (!mImage.mask.isNull()) {
-        Mask = std::make_shared<Picture>(mImage.mask);
-        Pict->SetMask(Mask);
+    // Shared with the reader's copy until either side is written. With
+    // transparency, the picture and its mask are two views of one image.
+    if (mImage.pixels.format() == QImage::Format_ARGB32) {
+        Pict = Picture::FromPacked(mImage.pixels);
+        if (!Pict) return false;
+        Mask = Pict->Mask();
+    } else {
+        Pict = std::make_shared<Picture>(mImage.pixels);
     }
     return true;
 }

@@ -254,9 +254,12 @@ QImage DecodeTiff(const std::string& data) {
 QImage ToEncodable(const PicturePtr& pic, const PicturePtr& mask) {
     if (!mask || mask->Width() != pic->Width() || mask->Height() != pic->Height())
         return pic->Image().convertToFormat(QImage::Format_RGB32);
-    Picture tmp(pic->Image());
-    tmp.SetMask(mask);
-    return tmp.ToARGB();
+    // The colours without making them: a picture still sharing one image with
+    // this mask hands that image over as it is.
+    PicturePtr tmp = pic->Colours();
+    if (!tmp) return {};
+    tmp->SetMask(mask);
+    return tmp->ToARGB();
 }
 
 std::string EncodePng(const QImage& img, double gamma) {

@@ -225,17 +225,13 @@ struct RowWriter {
     const uint8_t* unpremultiply;  // set for CgBI colour type 6
     bool swapRedBlue;              // CgBI stores BGR(A)
 
-    // Converts n pixels of one unfiltered row; pixel i goes to dst[i*step] and
-    // its transparency to mask[i*step] (mask may be null when the image has no
-    // alpha). The mask starts all zero (opaque), so only pixels that are not
-    // opaque are written to it and the pages of opaque rows are never taken.
-    // Returns the AND of all alphas written.
-    uint8_t Write(const uint8_t* s, uint32_t n, QRgb* dst, uint8_t* mask, uint32_t step) const {
+    // Converts n pixels of one unfiltered row; pixel i goes to dst[i*step],
+    // with its alpha. Returns the AND of all alphas written.
+    uint8_t Write(const uint8_t* s, uint32_t n, QRgb* dst, uint32_t step) const {
         const PngInfo& info = p.info;
         uint8_t all = 255;
         auto put = [&](uint32_t i, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-            dst[size_t(i) * step] = 0xff000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
-            if (mask && a != 255) mask[size_t(i) * step] = uint8_t(255 - a);
+            dst[size_t(i) * step] = (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
             all &= a;
         };
         switch (info.colourType) {
@@ -259,8 +255,7 @@ struct RowWriter {
                             if ((s[3] & s[7] & s[11] & s[15]) == 255) {
                                 std::memcpy(dst + i, s, 16);
                             } else if ((s[3] | s[7] | s[11] | s[15]) == 0) {
-                                std::fill_n(dst + i, 4, 0xff000000u);
-                                std::memset(mask + i, 255, 4);
+                                std::fill_n(dst + i, 4, 0u);
                                 all = 0;
                             } else {
                                 for (uint32_t k = 0; k < 4; ++k) one(i + k, s + 4 * k);
@@ -363,7 +358,7 @@ PngError StreamError(Inflater::Status s) {
 
 // A zeroed image for the decoder to write into. Large ones are mapped
 // straight from the system: zero, and backed by memory only where written,
-// so the mask of a mostly opaque picture costs little.
+// so data that fails early costs little.
 QImage ZeroedImage(uint32_t w, uint32_t h, QImage::Format format, int bytesPerPixel) {
     const size_t stride = (size_t(w) * size_t(bytesPerPixel) + 3) & ~size_t(3);
     const size_t size = stride * h;
@@ -391,10 +386,8 @@ QImage ZeroedImage(uint32_t w, uint32_t h, QImage::Format format, int bytesPerPi
 }
 
 struct Target {
-    uchar* colourBits;
-    qsizetype colourStride;
-    uchar* maskBits;  // null without transparency
-    qsizetype maskStride;
+    uchar* bits;
+    qsizetype stride;
 };
 
 // Inflates, unfilters and converts every row of every pass into the target.
@@ -428,9 +421,8 @@ PngError DecodeRows(const Parsed& p, bool raw, const std::vector<Pass>& passes, 
                 continue;
             }
             const size_t y = size_t(pass.y0) + size_t(row) * pass.dy;
-            auto* dst = reinterpret_cast<QRgb*>(t.colourBits + qsizetype(y) * t.colourStride) + pass.x0;
-            uint8_t* m = t.maskBits ? t.maskBits + qsizetype(y) * t.maskStride + pass.x0 : nullptr;
-            alphaAnd &= writer.Write(cur + 1, pass.width, dst, m, pass.dx);
+            auto* dst = reinterpret_cast<QRgb*>(t.bits + qsizetype(y) * t.stride) + pass.x0;
+            alphaAnd &= writer.Write(cur + 1, pass.width, dst, pass.dx);
             std::swap(cur, above);
         }
     }
@@ -469,29 +461,55 @@ PngImage Decode(std::string_view data) {
 
     // The picture's pages are only taken as rows are written, so data that
     // fails early costs little.
+    // One image holds colours and alpha: the mask is made only if asked for.
     const bool hasAlpha = info.colourType == 4 || info.colourType == 6 || p.haveTrns;
-    QImage colour = ZeroedImage(info.width, info.height, QImage::Format_RGB32, 4);
-    QImage mask;
-    if (hasAlpha) mask = ZeroedImage(info.width, info.height, QImage::Format_Grayscale8, 1);
-    if (colour.isNull() || (hasAlpha && mask.isNull())) {
+    QImage pixels =
+        ZeroedImage(info.width, info.height, hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, 4);
+    if (pixels.isNull()) {
         result.error = PngError::OutOfMemory;
         return result;
     }
-    const Target target{colour.bits(), colour.bytesPerLine(), hasAlpha ? mask.bits() : nullptr,
-                        hasAlpha ? mask.bytesPerLine() : 0};
+    const Target target{pixels.bits(), pixels.bytesPerLine()};
     uint8_t alphaAnd = 255;
     result.error = DecodeRows(p, info.cgbi, passes, target, alphaAnd);
-    // Apple writes raw deflate; some converters keep the zlib wrapper.
-    if (result.error == PngError::Inflate && info.cgbi && LooksLikeZlib(p.idat)) {
-        if (hasAlpha) std::memset(target.maskBits, 0, size_t(mask.sizeInBytes()));
+    // Apple writes raw deflate; some converters keep the zlib wrapper. A pass
+    // that succeeds writes every pixel, so nothing of the first try remains.
+    if (result.error == PngError::Inflate && info.cgbi && LooksLikeZlib(p.idat))
         result.error = DecodeRows(p, false, passes, target, alphaAnd);
-    }
     if (result.error != PngError::None) return result;
-    if (alphaAnd == 255) mask = QImage();
-    result.colour = std::move(colour);
-    result.mask = std::move(mask);
+    // Every alpha is 255, so the same bytes are a valid opaque image.
+    if (hasAlpha && alphaAnd == 255) pixels.reinterpretAsFormat(QImage::Format_RGB32);
+    result.pixels = std::move(pixels);
     return result;
 }
+
+}  // namespace PngDecoder
+
+QImage PngImage::Colours() const {
+    if (pixels.format() != QImage::Format_ARGB32) return pixels;
+    QImage out(pixels.size(), QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    for (int y = 0; y < out.height(); ++y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) d[x] = s[x] | 0xff000000u;
+    }
+    return out;
+}
+
+QImage PngImage::Mask() const {
+    if (pixels.format() != QImage::Format_ARGB32) return {};
+    QImage out(pixels.size(), QImage::Format_Grayscale8);
+    if (out.isNull()) return out;
+    for (int y = 0; y < out.height(); ++y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        uchar* d = out.scanLine(y);
+        for (int x = 0; x < out.width(); ++x) d[x] = uchar(255 - qAlpha(s[x]));
+    }
+    return out;
+}
+
+namespace PngDecoder {
 
 const char* ErrorText(PngError error) {
     switch (error) {

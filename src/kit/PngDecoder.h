@@ -41,8 +41,13 @@ struct PngInfo {
 struct PngImage {
     PngError error = PngError::None;
     PngInfo info;
-    QImage colour;  // Format_RGB32, opaque
-    QImage mask;    // Format_Grayscale8, 0 opaque .. 255 transparent; null when every pixel is opaque
+    // Format_RGB32 when every pixel is opaque, else Format_ARGB32 (not premultiplied).
+    QImage pixels;
+
+    // The two apart: the opaque colours (RGB32), and the mask (Grayscale8, 0
+    // opaque .. 255 transparent), null when every pixel is opaque.
+    QImage Colours() const;
+    QImage Mask() const;
 };
 
 namespace PngDecoder {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +22,14 @@ inline uchar AlphaOf(uchar grey) { return uchar(255 - grey); }
 inline uint MulDiv255(uint c, uint a) {
     const uint t = c * a + 128;
     return (t + (t >> 8)) >> 8;
+}
+
+// Colour p (its alpha byte ignored) at alpha a, premultiplied.
+inline QRgb Premultiplied(QRgb p, uint a) {
+    if (a == 255) return p | 0xff000000u;
+    if (a == 0) return 0;
+    return qRgba(int(MulDiv255(uint(qRed(p)), a)), int(MulDiv255(uint(qGreen(p)), a)),
+                 int(MulDiv255(uint(qBlue(p)), a)), int(a));
 }
 
 // Runs fn(firstRow, endRow) over the rows, split across threads for big
@@ -92,18 +101,80 @@ PicturePtr Picture::FromImageSplitAlpha(const QImage& image) {
     return pic;
 }
 
+PicturePtr Picture::FromPacked(QImage argb) {
+    if (argb.isNull() || argb.format() != QImage::Format_ARGB32 || !SizeAllowed(argb.width(), argb.height()))
+        return nullptr;
+    auto mask = std::make_shared<Picture>(QImage());
+    mask->mPacked = argb;
+    mask->mShared = Shared::Mask;
+    auto pic = std::make_shared<Picture>(QImage());
+    pic->mPacked = std::move(argb);
+    pic->mShared = Shared::Colours;
+    pic->mMask = std::move(mask);
+    return pic;
+}
+
 Picture::Picture(QImage image) : mImage(std::move(image)) {
-    if (mImage.format() != QImage::Format_RGB32 && mImage.format() != QImage::Format_Grayscale8)
+    if (!mImage.isNull() && mImage.format() != QImage::Format_RGB32 && mImage.format() != QImage::Format_Grayscale8)
         mImage = mImage.convertToFormat(QImage::Format_RGB32);
 }
 
+void Picture::Unshare() const {
+    const int w = mPacked.width(), h = mPacked.height();
+    const bool mask = mShared == Shared::Mask;
+    QImage out;
+    if (!mask && mPacked.isDetached()) {
+        // The last holder of the packed image: its colours are made in place.
+        out = std::exchange(mPacked, QImage());
+        if (!out.reinterpretAsFormat(QImage::Format_RGB32)) {
+            mPacked = std::move(out);
+            return;
+        }
+    } else {
+        out = QImage(w, h, mask ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        if (out.isNull()) return;  // no memory: stays shared, and Image() is null
+    }
+    uchar* const dstBits = out.bits();
+    const qsizetype dstStride = out.bytesPerLine();
+    const QImage& src = mPacked.isNull() ? out : mPacked;
+    const uchar* const srcBits = src.constBits();
+    const qsizetype srcStride = src.bytesPerLine();
+    ForRowBands(h, qint64(w) * h, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const QRgb* from = reinterpret_cast<const QRgb*>(srcBits + y * srcStride);
+            if (mask) {
+                uchar* m = dstBits + y * dstStride;
+                for (int x = 0; x < w; ++x) m[x] = uchar(255 - qAlpha(from[x]));
+            } else {
+                QRgb* d = reinterpret_cast<QRgb*>(dstBits + y * dstStride);
+                for (int x = 0; x < w; ++x) d[x] = from[x] | 0xff000000u;
+            }
+        }
+    });
+    mImage = std::move(out);
+    mPacked = QImage();
+    mShared = Shared::No;
+}
+
+bool Picture::PackedWithMask() const {
+    return mShared == Shared::Colours && mMask && mMask->mShared == Shared::Mask &&
+           mMask->mPacked.constBits() == mPacked.constBits();
+}
+
 QImage& Picture::MutableImage() {
+    if (mShared != Shared::No) Unshare();
     Invalidate();
     return mImage;
 }
 
 QRgb Picture::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return qRgb(0, 0, 0);
+    if (mShared != Shared::No) {
+        const QRgb p = reinterpret_cast<const QRgb*>(mPacked.constScanLine(y))[x];
+        if (mShared == Shared::Colours) return p | 0xff000000u;
+        const int g = 255 - qAlpha(p);
+        return qRgb(g, g, g);
+    }
     if (IsGrey()) {
         const uchar g = mImage.constScanLine(y)[x];
         return qRgb(g, g, g);
@@ -113,6 +184,7 @@ QRgb Picture::Pixel(int x, int y) const {
 
 void Picture::SetPixel(int x, int y, QRgb colour) {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+    if (mShared != Shared::No) Unshare();
     Invalidate();
     if (IsGrey())
         mImage.scanLine(y)[x] = uchar(qGray(colour));
@@ -137,6 +209,7 @@ void Picture::SetMask(PicturePtr mask) {
 }
 
 void Picture::FillRect(int x, int y, int w, int h, const QColor& colour) {
+    if (mShared != Shared::No) Unshare();
     Invalidate();
     if (IsGrey()) {
         const QRect r = QRect(x, y, w, h).intersected(mImage.rect());
@@ -156,6 +229,7 @@ void Picture::DrawPicture(const Picture& src, int x, int y) {
 void Picture::DrawPicture(const Picture& src, int x, int y, int w, int h, int sx, int sy, int sw,
                           int sh, bool smooth) {
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+    if (mShared != Shared::No) Unshare();
     Invalidate();
     // A grey target (a mask being built) takes the source's grey levels as they are.
     if (IsGrey()) {
@@ -176,46 +250,65 @@ void Picture::DrawPicture(const Picture& src, int x, int y, int w, int h, int sx
 }
 
 PicturePtr Picture::Clone() const {
-    auto copy = std::make_shared<Picture>(mImage);
-    if (mMask) copy->mMask = std::make_shared<Picture>(mMask->mImage);
+    // Copies share their pixels, packed or not, until either side is written.
+    auto copyOf = [](const Picture& p) {
+        auto c = std::make_shared<Picture>(p.mImage);
+        c->mPacked = p.mPacked;
+        c->mShared = p.mShared;
+        return c;
+    };
+    auto copy = copyOf(*this);
+    if (mMask) copy->mMask = copyOf(*mMask);
     return copy;
 }
 
 PicturePtr Picture::Colours() const {
-    QImage img = IsGrey() ? mImage.convertToFormat(QImage::Format_RGB32) : mImage;
+    if (mShared == Shared::Colours) {
+        auto colours = std::make_shared<Picture>(QImage());
+        colours->mPacked = mPacked;
+        colours->mShared = Shared::Colours;
+        return colours;
+    }
+    QImage img = IsGrey() ? Image().convertToFormat(QImage::Format_RGB32) : mImage;
     if (img.isNull()) return nullptr;
     return std::make_shared<Picture>(std::move(img));
 }
 
 QImage Picture::Composite() const {
-    if (!mMask) return mImage;
-    const qint64 key = mMask->mImage.cacheKey();
+    if (!mMask) return Image();
+    const qint64 key = mMask->PixelsKey();
     if (!mComposite.isNull() && mCompositeMaskKey == key) return mComposite;
     QImage out(Width(), Height(), QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull()) return mImage;
-    const QImage grey = mMask->IsGrey() ? mMask->mImage : mMask->mImage.convertToFormat(QImage::Format_Grayscale8);
-    const bool sameSize = grey.size() == mImage.size();
-    // Raw row pointers: scanLine() on a shared QImage is not for several threads.
+    if (out.isNull()) return Image();
     uchar* const outBits = out.bits();
     const qsizetype outStride = out.bytesPerLine();
     const int w = Width();
+    if (PackedWithMask()) {
+        // Straight from the shared image: the same pixels as below, with
+        // neither the colours nor the mask made on their own.
+        const uchar* const srcBits = mPacked.constBits();
+        const qsizetype srcStride = mPacked.bytesPerLine();
+        ForRowBands(Height(), qint64(w) * Height(), [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                const QRgb* src = reinterpret_cast<const QRgb*>(srcBits + y * srcStride);
+                QRgb* dst = reinterpret_cast<QRgb*>(outBits + y * outStride);
+                for (int x = 0; x < w; ++x) dst[x] = Premultiplied(src[x], uint(qAlpha(src[x])));
+            }
+        });
+        mComposite = std::move(out);
+        mCompositeMaskKey = key;
+        return mComposite;
+    }
+    const QImage& colours = Image();
+    const QImage grey = mMask->IsGrey() ? mMask->Image() : mMask->Image().convertToFormat(QImage::Format_Grayscale8);
+    const bool sameSize = grey.size() == colours.size();
+    // Raw row pointers: scanLine() on a shared QImage is not for several threads.
     ForRowBands(Height(), qint64(w) * Height(), [&](int first, int end) {
         for (int y = first; y < end; ++y) {
-            const QRgb* src = reinterpret_cast<const QRgb*>(mImage.constScanLine(y));
+            const QRgb* src = reinterpret_cast<const QRgb*>(colours.constScanLine(y));
             const uchar* m = sameSize ? grey.constScanLine(y) : nullptr;
             QRgb* dst = reinterpret_cast<QRgb*>(outBits + y * outStride);
-            for (int x = 0; x < w; ++x) {
-                const uint a = m ? AlphaOf(m[x]) : 255u;
-                const QRgb p = src[x];
-                if (a == 255) {
-                    dst[x] = p | 0xff000000u;
-                } else if (a == 0) {
-                    dst[x] = 0;
-                } else {
-                    dst[x] = qRgba(int(MulDiv255(uint(qRed(p)), a)), int(MulDiv255(uint(qGreen(p)), a)),
-                                   int(MulDiv255(uint(qBlue(p)), a)), int(a));
-                }
-            }
+            for (int x = 0; x < w; ++x) dst[x] = Premultiplied(src[x], m ? AlphaOf(m[x]) : 255u);
         }
     });
     mComposite = std::move(out);
@@ -224,9 +317,10 @@ QImage Picture::Composite() const {
 }
 
 QImage Picture::ToARGB() const {
-    QImage out = mImage.convertToFormat(QImage::Format_ARGB32);
+    if (PackedWithMask()) return mPacked;
+    QImage out = Image().convertToFormat(QImage::Format_ARGB32);
     if (!mMask || out.isNull()) return out;
-    const QImage grey = mMask->IsGrey() ? mMask->mImage : mMask->mImage.convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey = mMask->IsGrey() ? mMask->Image() : mMask->Image().convertToFormat(QImage::Format_Grayscale8);
     if (grey.size() != out.size()) return out;
     for (int y = 0; y < Height(); ++y) {
         QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));

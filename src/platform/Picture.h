@@ -2,7 +2,11 @@
 //
 // Colour pixels are kept opaque (QImage::Format_RGB32). The mask is a picture of
 // the same size in which black is opaque, white transparent and grey partly
-// transparent; masks are kept as QImage::Format_Grayscale8. Pictures travel as
+// transparent; masks are kept as QImage::Format_Grayscale8. A decoded picture
+// with transparency may instead hold its colours and alpha in one ARGB32 image
+// shared with its mask (FromPacked): each side makes its own pixels only when
+// they are asked for, and showing, copying or exporting the picture as it is
+// reads the shared image directly. Pictures travel as
 // PicturePtr: nil is "no picture", and identity matters (a cached picture comes
 // back as the same object). QImage is implicitly shared, so Clone() is cheap
 // until either side is written.
@@ -31,16 +35,30 @@ public:
     // Colour picture plus a mask made from the alpha channel; the mask is nil
     // when the image has no alpha channel or every pixel is opaque.
     static PicturePtr FromImageSplitAlpha(const QImage& image);
+    // The same picture and mask as FromImageSplitAlpha gives for an ARGB32
+    // (not premultiplied) image with some transparency, both holding that
+    // image until their own pixels are asked for. Nil for a null image or
+    // another format.
+    static PicturePtr FromPacked(QImage argb);
 
     explicit Picture(QImage image);  // image must be RGB32 or Grayscale8
 
-    int Width() const { return mImage.width(); }
-    int Height() const { return mImage.height(); }
-    bool IsGrey() const { return mImage.format() == QImage::Format_Grayscale8; }
+    int Width() const { return Held().width(); }
+    int Height() const { return Held().height(); }
+    bool IsGrey() const { return mShared == Shared::Mask || mImage.format() == QImage::Format_Grayscale8; }
 
-    const QImage& Image() const { return mImage; }
+    // The colours (RGB32) or grey levels; made from the shared image on first use.
+    const QImage& Image() const {
+        if (mShared != Shared::No) Unshare();
+        return mImage;
+    }
     // For writing pixels directly; drops the cached composite.
     QImage& MutableImage();
+
+    // The pixel memory this picture holds now, without making any: a picture
+    // and its mask sharing one image give the same block.
+    const void* HeldBlock() const { return Held().constBits(); }
+    qint64 HeldBytes() const { return Held().sizeInBytes(); }
 
     QRgb Pixel(int x, int y) const;  // opaque colour; black outside
     void SetPixel(int x, int y, QRgb colour);
@@ -74,9 +92,20 @@ public:
     QImage ToARGB() const;
 
 private:
-    void Invalidate();
+    // Which part of mPacked stands in for mImage until Unshare makes it.
+    enum class Shared : unsigned char { No, Colours, Mask };
 
-    QImage mImage;
+    void Invalidate();
+    const QImage& Held() const { return mShared == Shared::No ? mImage : mPacked; }
+    // Makes mImage from mPacked and lets go of it. Not for several threads at once.
+    void Unshare() const;
+    // Whether this picture and its mask are still both views of one packed image.
+    bool PackedWithMask() const;
+    qint64 PixelsKey() const { return Held().cacheKey(); }
+
+    mutable QImage mImage;
+    mutable QImage mPacked;  // ARGB32, colours with alpha
+    mutable Shared mShared = Shared::No;
     PicturePtr mMask;
     mutable QImage mComposite;
     mutable qint64 mCompositeMaskKey = -1;

@@ -150,7 +150,7 @@ void PicCC::ColorPicture() {
 
     if (mOrgM) {
         if (mOrgM->IsGrey() && mOrgM->Width() == work->Width() && mOrgM->Height() == work->Height()) {
-            work->SetMask(std::make_shared<Picture>(mOrgM->Image()));
+            work->SetMask(mOrgM->Clone());  // shares mOrgM's pixels, as made or still packed
         } else if (PicturePtr wm = work->Mask(true)) {
             wm->DrawPicture(*mOrgM, 0, 0);
         }

@@ -32,6 +32,9 @@ TEST(PNGReaderMBS, ReadsCgbiIntoPictureAndMask) {
     EXPECT_EQ(r.Pict->Height(), 20);
     EXPECT_TRUE(r.Mask->IsGrey());
     EXPECT_EQ(r.Pict->Mask(), r.Mask);  // the picture carries its mask for drawing
+    // One image, colours and alpha, until either is asked for on its own.
+    EXPECT_EQ(r.Pict->HeldBlock(), r.Mask->HeldBlock());
+    EXPECT_EQ(r.Pict->HeldBytes(), qint64(30) * 20 * 4);
     EXPECT_EQ(Compare(r.Pict->Image(), MaskImage(r), src, Tolerance::Premultiplied), "");
     // Black is opaque, white transparent.
     EXPECT_EQ(r.Mask->Pixel(0, 0), qRgb(255, 255, 255));

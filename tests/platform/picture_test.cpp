@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 TEST(Picture, CreateRejectsBadSizes) {
     EXPECT_EQ(Picture::Create(0, 10), nullptr);
@@ -139,4 +141,115 @@ TEST(Picture, CompositeOfABigPictureCoversEveryRow) {
             ASSERT_EQ(qAlpha(raw), a) << x << "," << y;
             ASSERT_EQ(qGreen(raw), int(std::lround((y & 255) * a / 255.0))) << x << "," << y;
         }
+}
+
+// ---- A picture and its mask sharing one ARGB32 image ----
+
+namespace {
+
+QImage PackedTestImage(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32);
+    const int alphas[] = {0, 1, 128, 254, 255, 255, 77};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgba((x * 7) & 255, (y * 13) & 255, (x + y) & 255, alphas[(x + y) % 7]));
+    return img;
+}
+
+void ExpectSamePixels(const PicturePtr& pic, const PicturePtr& ref) {
+    ASSERT_NE(pic, nullptr);
+    ASSERT_NE(pic->Mask(), nullptr);
+    EXPECT_EQ(pic->Image(), ref->Image());
+    EXPECT_EQ(pic->Image().format(), QImage::Format_RGB32);
+    EXPECT_TRUE(pic->Mask()->IsGrey());
+    EXPECT_EQ(pic->Mask()->Image(), ref->Mask()->Image());
+    EXPECT_EQ(pic->Composite(), ref->Composite());
+    EXPECT_EQ(pic->ToARGB(), ref->ToARGB());
+}
+
+}  // namespace
+
+TEST(PictureFromPacked, EveryOrderOfUseGivesTheSplitPictureAndMask) {
+    // The small size is made in one pass, the large in bands on several threads.
+    for (const QSize size : {QSize(37, 5), QSize(1100, 1000)}) {
+        const QImage argb = PackedTestImage(size.width(), size.height());
+        const PicturePtr ref = Picture::FromImageSplitAlpha(argb);
+        struct Case {
+            const char* name;
+            std::function<void(const PicturePtr&)> first;
+        } cases[] = {
+            {"nothing asked first", [](const PicturePtr&) {}},
+            {"colours first", [](const PicturePtr& p) { (void)p->Image(); }},
+            // The mask made first leaves the picture the image's last holder:
+            // its colours are then made in place.
+            {"mask first", [](const PicturePtr& p) { (void)p->Mask()->Image(); }},
+            {"composite first", [](const PicturePtr& p) { (void)p->Composite(); }},
+            {"pixels read first", [](const PicturePtr& p) { (void)p->Pixel(3, 2); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.width()));
+            const PicturePtr pic = Picture::FromPacked(argb);
+            c.first(pic);
+            ExpectSamePixels(pic, ref);
+            EXPECT_EQ(argb, PackedTestImage(size.width(), size.height()));  // the source is left alone
+        }
+    }
+}
+
+TEST(PictureFromPacked, ReadingLeavesThePixelsShared) {
+    const QImage argb = PackedTestImage(37, 5);
+    const PicturePtr ref = Picture::FromImageSplitAlpha(argb);
+    const PicturePtr pic = Picture::FromPacked(argb);
+    const PicturePtr clone = pic->Clone();
+    const PicturePtr colours = pic->Colours();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 37; ++x) {
+            ASSERT_EQ(pic->Pixel(x, y), ref->Pixel(x, y));
+            ASSERT_EQ(pic->Mask()->Pixel(x, y), ref->Mask()->Pixel(x, y));
+        }
+    EXPECT_EQ(pic->Composite(), ref->Composite());
+    EXPECT_EQ(pic->ToARGB(), argb);
+    EXPECT_EQ(clone->Composite(), ref->Composite());
+    // Nothing above needed the colours or the mask on their own: one block,
+    // the picture's size, for all of them.
+    for (const PicturePtr& p : {pic, pic->Mask(), clone, clone->Mask(), colours}) {
+        EXPECT_EQ(p->HeldBlock(), argb.constBits());
+        EXPECT_EQ(p->HeldBytes(), argb.sizeInBytes());
+    }
+    EXPECT_EQ(colours->Mask(), nullptr);
+    EXPECT_EQ(colours->Image(), ref->Colours()->Image());
+}
+
+TEST(PictureFromPacked, WritingOneSideLeavesTheOthers) {
+    const QImage argb = PackedTestImage(37, 5);
+    const PicturePtr ref = Picture::FromImageSplitAlpha(argb);
+    {
+        const PicturePtr pic = Picture::FromPacked(argb);
+        const PicturePtr clone = pic->Clone();
+        pic->SetPixel(3, 0, qRgb(1, 2, 3));
+        EXPECT_EQ(pic->Pixel(3, 0), qRgb(1, 2, 3));
+        EXPECT_EQ(pic->Mask()->Image(), ref->Mask()->Image());
+        ExpectSamePixels(clone, ref);
+    }
+    {
+        const PicturePtr pic = Picture::FromPacked(argb);
+        pic->Mask()->SetPixel(4, 0, qRgb(0, 0, 0));  // made opaque
+        EXPECT_EQ(qAlpha(pic->Composite().pixel(4, 0)), 255);
+        EXPECT_EQ(pic->Image(), ref->Image());
+        EXPECT_EQ(pic->ToARGB().pixel(4, 0), argb.pixel(4, 0) | 0xff000000u);
+    }
+    {
+        const PicturePtr pic = Picture::FromPacked(argb);
+        pic->FillRect(0, 0, 37, 5, Qt::red);
+        EXPECT_EQ(pic->Pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(pic->Mask()->Image(), ref->Mask()->Image());
+        EXPECT_EQ(qAlpha(pic->Composite().pixel(0, 0)), 0);  // the mask still applies
+    }
+}
+
+TEST(PictureFromPacked, RefusesWhatIsNotStraightARGB) {
+    EXPECT_EQ(Picture::FromPacked(QImage()), nullptr);
+    EXPECT_EQ(Picture::FromPacked(PackedTestImage(4, 4).convertToFormat(QImage::Format_ARGB32_Premultiplied)),
+              nullptr);
+    EXPECT_EQ(Picture::FromPacked(QImage(4, 4, QImage::Format_RGB32)), nullptr);
 }

@@ -50,6 +50,15 @@ inline Decoded RowAsDecoded() {
     return d;
 }
 
+// kRow as the PNG reader gives it: colours and alpha in one image that the
+// picture and its mask share until either is asked for on its own.
+inline Decoded RowAsPacked() {
+    QImage argb(kRowLength, 1, QImage::Format_ARGB32);
+    for (int x = 0; x < kRowLength; ++x) argb.setPixel(x, 0, (kRow[x].colour & 0xffffffu) | (uint(kRow[x].alpha) << 24));
+    PicturePtr pict = Picture::FromPacked(std::move(argb));
+    return {pict, pict->Mask()};
+}
+
 // Straight colour c at alpha a over the opaque b, exactly.
 inline QRgb Over(QRgb c, int a, QRgb b) {
     auto ch = [a](int s, int d) { return int(std::lround((s * a + d * (255 - a)) / 255.0)); };

@@ -7,15 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using masked::Distance;
 
 TEST(PicCCComposite, PartlyTransparentPixelsAreBlendedOnceAndTheImageViewShowsStoredColours) {
+    for (const bool packed : {false, true})
     for (const masked::ViewCase& c : masked::kViewCases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (packed ? ", colours and alpha in one image" : ""));
         ShownView s(masked::kCanvas.width(), masked::kCanvas.height());
         PicViewProbe& v = *s.view;
         v.mBackType = c.backType;
-        const masked::Decoded d = masked::RowAsDecoded();
+        const masked::Decoded d = packed ? masked::RowAsPacked() : masked::RowAsDecoded();
         v.SetPicture(d.pict, nullptr, c.maskBeside ? d.mask : nullptr);
         v.SetRatio(masked::kRatio);
         EXPECT_EQ(masked::RowMismatch(v.mDic->Image(), c), "");
@@ -23,6 +26,8 @@ TEST(PicCCComposite, PartlyTransparentPixelsAreBlendedOnceAndTheImageViewShowsSt
         if (c.maskBeside && c.backType == 0) {  // green at alpha 128 over #DDDDDD
             EXPECT_LE(Distance(v.mDic->Image().pixel(masked::kLeft, masked::kTop), qRgb(0x6E, 0xEE, 0x6E)), 1);
         }
+        // Showing the picture as it is makes neither its colours nor its mask apart.
+        if (packed && c.maskBeside) EXPECT_EQ(d.pict->HeldBlock(), d.mask->HeldBlock());
     }
 }
 
