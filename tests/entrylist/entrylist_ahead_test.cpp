@@ -54,9 +54,13 @@ TEST(AheadPictures, DecodeAsTheRowWould) {
         const EntryRow& row = *lb.Row(r);
         if (d) {
             ASSERT_EQ(bool(d->pic), bool(row.mPic)) << c.name;
-            if (d->pic) EXPECT_EQ(d->pic->Image(), row.mPic->Image()) << c.name;
+            if (d->pic) {
+                EXPECT_EQ(d->pic->Image(), row.mPic->Image()) << c.name;
+            }
             ASSERT_EQ(bool(d->msk), bool(row.mMsk)) << c.name;
-            if (d->msk) EXPECT_EQ(d->msk->Image(), row.mMsk->Image()) << c.name;
+            if (d->msk) {
+                EXPECT_EQ(d->msk->Image(), row.mMsk->Image()) << c.name;
+            }
             EXPECT_EQ(d->keptIsBytes, row.mKeptIsBytes) << c.name;
         }
         lb.DeleteConvertFiles(true);
