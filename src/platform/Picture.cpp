@@ -104,11 +104,13 @@ PicturePtr Picture::FromImageSplitAlpha(const QImage& image) {
 PicturePtr Picture::FromPacked(QImage argb) {
     if (argb.isNull() || argb.format() != QImage::Format_ARGB32 || !SizeAllowed(argb.width(), argb.height()))
         return nullptr;
+    auto packed = std::make_shared<Packed>();
+    packed->argb = std::move(argb);
     auto mask = std::make_shared<Picture>(QImage());
-    mask->mPacked = argb;
+    mask->mPacked = packed;
     mask->mShared = Shared::Mask;
     auto pic = std::make_shared<Picture>(QImage());
-    pic->mPacked = std::move(argb);
+    pic->mPacked = std::move(packed);
     pic->mShared = Shared::Colours;
     pic->mMask = std::move(mask);
     return pic;
@@ -119,46 +121,51 @@ Picture::Picture(QImage image) : mImage(std::move(image)) {
         mImage = mImage.convertToFormat(QImage::Format_RGB32);
 }
 
-void Picture::Unshare() const {
-    const int w = mPacked.width(), h = mPacked.height();
-    const bool mask = mShared == Shared::Mask;
-    QImage out;
-    if (!mask && mPacked.isDetached()) {
-        // The last holder of the packed image: its colours are made in place.
-        out = std::exchange(mPacked, QImage());
-        if (!out.reinterpretAsFormat(QImage::Format_RGB32)) {
-            mPacked = std::move(out);
-            return;
-        }
-    } else {
-        out = QImage(w, h, mask ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-        if (out.isNull()) return;  // no memory: stays shared, and Image() is null
-    }
-    uchar* const dstBits = out.bits();
-    const qsizetype dstStride = out.bytesPerLine();
-    const QImage& src = mPacked.isNull() ? out : mPacked;
-    const uchar* const srcBits = src.constBits();
-    const qsizetype srcStride = src.bytesPerLine();
+const QImage& Picture::Packed::Part(bool wantMask) const {
+    if (!argb.isNull()) return argb;
+    return wantMask ? mask : colours;
+}
+
+bool Picture::Packed::Split() {
+    if (argb.isNull()) return true;
+    const int w = argb.width(), h = argb.height();
+    QImage grey(w, h, QImage::Format_Grayscale8);
+    if (grey.isNull()) return false;
+    // The colours take the image's own memory, unless someone else holds it
+    // too (a copy handed out by ToARGB, say): then they start from a copy.
+    QImage rgb = argb.isDetached() ? std::exchange(argb, QImage()) : argb.copy();
+    if (rgb.isNull()) return false;
+    uchar* const rgbBits = rgb.bits();
+    const qsizetype rgbStride = rgb.bytesPerLine();
+    uchar* const greyBits = grey.bits();
+    const qsizetype greyStride = grey.bytesPerLine();
     ForRowBands(h, qint64(w) * h, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
-            const QRgb* from = reinterpret_cast<const QRgb*>(srcBits + y * srcStride);
-            if (mask) {
-                uchar* m = dstBits + y * dstStride;
-                for (int x = 0; x < w; ++x) m[x] = uchar(255 - qAlpha(from[x]));
-            } else {
-                QRgb* d = reinterpret_cast<QRgb*>(dstBits + y * dstStride);
-                for (int x = 0; x < w; ++x) d[x] = from[x] | 0xff000000u;
+            QRgb* row = reinterpret_cast<QRgb*>(rgbBits + y * rgbStride);
+            uchar* m = greyBits + y * greyStride;
+            for (int x = 0; x < w; ++x) {
+                m[x] = uchar(255 - qAlpha(row[x]));
+                row[x] |= 0xff000000u;
             }
         }
     });
-    mImage = std::move(out);
-    mPacked = QImage();
+    rgb.reinterpretAsFormat(QImage::Format_RGB32);
+    colours = std::move(rgb);
+    mask = std::move(grey);
+    argb = QImage();
+    return true;
+}
+
+void Picture::Unshare() const {
+    if (!mPacked->Split()) return;  // no memory: stays shared, and Image() is null
+    mImage = mPacked->Part(mShared == Shared::Mask);
+    mPacked.reset();
     mShared = Shared::No;
 }
 
 bool Picture::PackedWithMask() const {
-    return mShared == Shared::Colours && mMask && mMask->mShared == Shared::Mask &&
-           mMask->mPacked.constBits() == mPacked.constBits();
+    return mShared == Shared::Colours && mMask && mMask->mShared == Shared::Mask && mMask->mPacked == mPacked &&
+           !mPacked->argb.isNull();
 }
 
 QImage& Picture::MutableImage() {
@@ -169,17 +176,18 @@ QImage& Picture::MutableImage() {
 
 QRgb Picture::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return qRgb(0, 0, 0);
-    if (mShared != Shared::No) {
-        const QRgb p = reinterpret_cast<const QRgb*>(mPacked.constScanLine(y))[x];
+    if (mShared != Shared::No && !mPacked->argb.isNull()) {
+        const QRgb p = reinterpret_cast<const QRgb*>(mPacked->argb.constScanLine(y))[x];
         if (mShared == Shared::Colours) return p | 0xff000000u;
         const int g = 255 - qAlpha(p);
         return qRgb(g, g, g);
     }
+    const QImage& image = Held();
     if (IsGrey()) {
-        const uchar g = mImage.constScanLine(y)[x];
+        const uchar g = image.constScanLine(y)[x];
         return qRgb(g, g, g);
     }
-    return reinterpret_cast<const QRgb*>(mImage.constScanLine(y))[x] | 0xff000000u;
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] | 0xff000000u;
 }
 
 void Picture::SetPixel(int x, int y, QRgb colour) {
@@ -286,8 +294,8 @@ QImage Picture::Composite() const {
     if (PackedWithMask()) {
         // Straight from the shared image: the same pixels as below, with
         // neither the colours nor the mask made on their own.
-        const uchar* const srcBits = mPacked.constBits();
-        const qsizetype srcStride = mPacked.bytesPerLine();
+        const uchar* const srcBits = mPacked->argb.constBits();
+        const qsizetype srcStride = mPacked->argb.bytesPerLine();
         ForRowBands(Height(), qint64(w) * Height(), [&](int first, int end) {
             for (int y = first; y < end; ++y) {
                 const QRgb* src = reinterpret_cast<const QRgb*>(srcBits + y * srcStride);
@@ -317,7 +325,7 @@ QImage Picture::Composite() const {
 }
 
 QImage Picture::ToARGB() const {
-    if (PackedWithMask()) return mPacked;
+    if (PackedWithMask()) return mPacked->argb;
     QImage out = Image().convertToFormat(QImage::Format_ARGB32);
     if (!mMask || out.isNull()) return out;
     const QImage grey = mMask->IsGrey() ? mMask->Image() : mMask->Image().convertToFormat(QImage::Format_Grayscale8);

@@ -4,9 +4,10 @@
 // the same size in which black is opaque, white transparent and grey partly
 // transparent; masks are kept as QImage::Format_Grayscale8. A decoded picture
 // with transparency may instead hold its colours and alpha in one ARGB32 image
-// shared with its mask (FromPacked): each side makes its own pixels only when
-// they are asked for, and showing, copying or exporting the picture as it is
-// reads the shared image directly. Pictures travel as
+// shared with its mask (FromPacked). Showing, copying or exporting the picture
+// as it is reads that image directly; the first time either side's own pixels
+// are asked for, the image is split once for every picture sharing it: the
+// mask is made and the colours take the image's own memory. Pictures travel as
 // PicturePtr: nil is "no picture", and identity matters (a cached picture comes
 // back as the same object). QImage is implicitly shared, so Clone() is cheap
 // until either side is written.
@@ -47,7 +48,7 @@ public:
     int Height() const { return Held().height(); }
     bool IsGrey() const { return mShared == Shared::Mask || mImage.format() == QImage::Format_Grayscale8; }
 
-    // The colours (RGB32) or grey levels; made from the shared image on first use.
+    // The colours (RGB32) or grey levels; on first use the shared image is split.
     const QImage& Image() const {
         if (mShared != Shared::No) Unshare();
         return mImage;
@@ -92,19 +93,28 @@ public:
     QImage ToARGB() const;
 
 private:
-    // Which part of mPacked stands in for mImage until Unshare makes it.
+    // One ARGB32 image and, once split, the colours and mask made from it,
+    // shared by every picture that views it.
+    struct Packed {
+        QImage argb;  // colours with alpha; null once split
+        QImage colours, mask;
+        bool Split();  // false when memory runs out: nothing changes then
+        const QImage& Part(bool mask) const;
+    };
+    // Which part of mPacked stands in for mImage until Unshare takes it.
     enum class Shared : unsigned char { No, Colours, Mask };
 
     void Invalidate();
-    const QImage& Held() const { return mShared == Shared::No ? mImage : mPacked; }
-    // Makes mImage from mPacked and lets go of it. Not for several threads at once.
+    const QImage& Held() const { return mShared == Shared::No ? mImage : mPacked->Part(mShared == Shared::Mask); }
+    // Takes this picture's part of the split image and lets go of the rest.
+    // Not for several threads at once.
     void Unshare() const;
-    // Whether this picture and its mask are still both views of one packed image.
+    // Whether this picture and its mask are still both views of one unsplit image.
     bool PackedWithMask() const;
     qint64 PixelsKey() const { return Held().cacheKey(); }
 
     mutable QImage mImage;
-    mutable QImage mPacked;  // ARGB32, colours with alpha
+    mutable std::shared_ptr<Packed> mPacked;  // set while mShared is not No
     mutable Shared mShared = Shared::No;
     PicturePtr mMask;
     mutable QImage mComposite;

@@ -180,8 +180,6 @@ TEST(PictureFromPacked, EveryOrderOfUseGivesTheSplitPictureAndMask) {
         } cases[] = {
             {"nothing asked first", [](const PicturePtr&) {}},
             {"colours first", [](const PicturePtr& p) { (void)p->Image(); }},
-            // The mask made first leaves the picture the image's last holder:
-            // its colours are then made in place.
             {"mask first", [](const PicturePtr& p) { (void)p->Mask()->Image(); }},
             {"composite first", [](const PicturePtr& p) { (void)p->Composite(); }},
             {"pixels read first", [](const PicturePtr& p) { (void)p->Pixel(3, 2); }},
@@ -218,6 +216,35 @@ TEST(PictureFromPacked, ReadingLeavesThePixelsShared) {
     }
     EXPECT_EQ(colours->Mask(), nullptr);
     EXPECT_EQ(colours->Image(), ref->Colours()->Image());
+}
+
+TEST(PictureFromPacked, TakenApartTheColoursKeepTheImagesMemory) {
+    // Asking for either side's own pixels splits the image once, for every
+    // picture sharing it: the colours in the image's own memory, plus a mask.
+    // Showing the colours alone (the Image view) then costs a picture and a
+    // mask, as it did before pictures were shared.
+    for (const bool coloursFirst : {true, false}) {
+        QImage argb = PackedTestImage(37, 5);
+        const PicturePtr ref = Picture::FromImageSplitAlpha(argb);
+        const void* const memory = argb.constBits();
+        const PicturePtr pic = Picture::FromPacked(std::move(argb));
+        const PicturePtr clone = pic->Clone(), colours = pic->Colours();
+        if (coloursFirst)
+            (void)colours->Image();
+        else
+            (void)clone->Mask()->Image();
+        for (const PicturePtr& p : {pic, clone, colours}) {
+            EXPECT_EQ(p->HeldBlock(), memory) << coloursFirst;
+            EXPECT_EQ(p->Image(), ref->Image()) << coloursFirst;
+        }
+        EXPECT_EQ(pic->Mask()->HeldBlock(), clone->Mask()->HeldBlock());
+        EXPECT_EQ(pic->Mask()->HeldBytes(), qint64(40) * 5);  // rows padded to 4 bytes
+        EXPECT_EQ(pic->Mask()->Image(), ref->Mask()->Image());
+        EXPECT_EQ(pic->Composite(), ref->Composite());
+        // Still copies on write.
+        colours->SetPixel(0, 0, qRgb(1, 2, 3));
+        EXPECT_EQ(pic->Pixel(0, 0), ref->Pixel(0, 0));
+    }
 }
 
 TEST(PictureFromPacked, WritingOneSideLeavesTheOthers) {

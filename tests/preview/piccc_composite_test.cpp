@@ -27,7 +27,9 @@ TEST(PicCCComposite, PartlyTransparentPixelsAreBlendedOnceAndTheImageViewShowsSt
             EXPECT_LE(Distance(v.mDic->Image().pixel(masked::kLeft, masked::kTop), qRgb(0x6E, 0xEE, 0x6E)), 1);
         }
         // Showing the picture as it is makes neither its colours nor its mask apart.
-        if (packed && c.maskBeside) EXPECT_EQ(d.pict->HeldBlock(), d.mask->HeldBlock());
+        if (packed && c.maskBeside) {
+            EXPECT_EQ(d.pict->HeldBlock(), d.mask->HeldBlock());
+        }
     }
 }
 
