@@ -10,8 +10,6 @@
 
 namespace {
 
-PicturePtr CopyOf(const PicturePtr& pic) { return pic ? CloneMBS(pic) : nullptr; }
-
 // What the entry's picture would hold at most (colour and mask), from its
 // header; 0 when the header gives no size.
 std::uint64_t DeclaredBytes(EntryKind kind, const std::string& bytes) {
@@ -29,10 +27,7 @@ std::uint64_t DeclaredBytes(EntryKind kind, const std::string& bytes) {
 }
 
 std::uint64_t PixelBytes(const DecodedPicture& d) {
-    std::uint64_t n = 0;
-    for (const PicturePtr& p : {d.pic, d.msk})
-        if (p && !(p == d.msk && d.pic && d.pic->HeldBlock() == p->HeldBlock())) n += std::uint64_t(p->HeldBytes());
-    return n;
+    return std::uint64_t(Picture::HeldBytesOf({d.pic.get(), d.pic ? d.pic->Mask().get() : nullptr, d.msk.get()}));
 }
 
 }  // namespace
@@ -54,15 +49,15 @@ std::optional<DecodedPicture> AheadPictures::Decode(EntryKind kind, const std::s
             PNGReaderMBS reader;
             if (reader.OpenSpecialData(bytes) && reader.ApplyOptions(0.0) && reader.ReadPicture()) {
                 // Copies, so nothing outlives the reader by reference.
-                out.pic = CopyOf(reader.Pict);
-                out.msk = CopyOf(reader.Mask);
+                out.pic = CloneMBS(reader.Pict);
+                out.msk = CloneMBS(reader.Mask);
                 special = out.pic != nullptr;
             }
         }
         if (!out.pic) {
             if (PictureWithMaskPtr o = PNGStringToPNGPictureMBS(bytes, 0.0, false)) {
-                out.pic = CopyOf(o->Pict);
-                out.msk = CopyOf(o->Mask);
+                out.pic = CloneMBS(o->Pict);
+                out.msk = CloneMBS(o->Mask);
             }
         }
         if (!out.pic) return std::nullopt;  // the fallback's turn

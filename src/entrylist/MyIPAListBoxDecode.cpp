@@ -9,8 +9,6 @@
 #include "kit/PictureDecoders.h"
 #include "plist/BplistClass.h"
 
-#include <algorithm>
-
 namespace {
 
 PicturePtr CopyOf(const PicturePtr& pic) { return pic ? CloneMBS(pic) : nullptr; }
@@ -19,15 +17,7 @@ PicturePtr CopyOf(const PicturePtr& pic) { return pic ? CloneMBS(pic) : nullptr;
 // share until written, and a decoded picture may share one image with its
 // mask) count once.
 std::uint64_t PictureBytes(const PicturePtr& pic, const PicturePtr& mask) {
-    std::uint64_t n = 0;
-    const void* counted[3] = {};
-    int k = 0;
-    for (const PicturePtr& p : {pic, pic ? pic->Mask() : nullptr, mask}) {
-        if (!p || std::find(counted, counted + k, p->HeldBlock()) != counted + k) continue;
-        n += std::uint64_t(p->HeldBytes());
-        counted[k++] = p->HeldBlock();
-    }
-    return n;
+    return std::uint64_t(Picture::HeldBytesOf({pic.get(), pic ? pic->Mask().get() : nullptr, mask.get()}));
 }
 
 }  // namespace

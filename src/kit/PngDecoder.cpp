@@ -483,34 +483,6 @@ PngImage Decode(std::string_view data) {
     return result;
 }
 
-}  // namespace PngDecoder
-
-QImage PngImage::Colours() const {
-    if (pixels.format() != QImage::Format_ARGB32) return pixels;
-    QImage out(pixels.size(), QImage::Format_RGB32);
-    if (out.isNull()) return out;
-    for (int y = 0; y < out.height(); ++y) {
-        const QRgb* s = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) d[x] = s[x] | 0xff000000u;
-    }
-    return out;
-}
-
-QImage PngImage::Mask() const {
-    if (pixels.format() != QImage::Format_ARGB32) return {};
-    QImage out(pixels.size(), QImage::Format_Grayscale8);
-    if (out.isNull()) return out;
-    for (int y = 0; y < out.height(); ++y) {
-        const QRgb* s = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        uchar* d = out.scanLine(y);
-        for (int x = 0; x < out.width(); ++x) d[x] = uchar(255 - qAlpha(s[x]));
-    }
-    return out;
-}
-
-namespace PngDecoder {
-
 const char* ErrorText(PngError error) {
     switch (error) {
     case PngError::None: return "no error";

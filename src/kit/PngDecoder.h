@@ -41,13 +41,9 @@ struct PngInfo {
 struct PngImage {
     PngError error = PngError::None;
     PngInfo info;
-    // Format_RGB32 when every pixel is opaque, else Format_ARGB32 (not premultiplied).
+    // Format_RGB32 when every pixel is opaque, else Format_ARGB32 (not
+    // premultiplied), which Picture::FromPacked takes apart into colours and mask.
     QImage pixels;
-
-    // The two apart: the opaque colours (RGB32), and the mask (Grayscale8, 0
-    // opaque .. 255 transparent), null when every pixel is opaque.
-    QImage Colours() const;
-    QImage Mask() const;
 };
 
 namespace PngDecoder {

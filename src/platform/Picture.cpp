@@ -106,14 +106,28 @@ PicturePtr Picture::FromPacked(QImage argb) {
         return nullptr;
     auto packed = std::make_shared<Packed>();
     packed->argb = std::move(argb);
-    auto mask = std::make_shared<Picture>(QImage());
-    mask->mPacked = packed;
-    mask->mShared = Shared::Mask;
-    auto pic = std::make_shared<Picture>(QImage());
-    pic->mPacked = std::move(packed);
-    pic->mShared = Shared::Colours;
-    pic->mMask = std::move(mask);
+    PicturePtr pic = ViewOf(packed, Shared::Colours);
+    pic->mMask = ViewOf(std::move(packed), Shared::Mask);
     return pic;
+}
+
+PicturePtr Picture::ViewOf(std::shared_ptr<Packed> packed, Shared part) {
+    auto view = std::make_shared<Picture>(QImage());
+    view->mPacked = std::move(packed);
+    view->mShared = part;
+    return view;
+}
+
+qint64 Picture::HeldBytesOf(std::initializer_list<const Picture*> pictures) {
+    qint64 n = 0;
+    std::vector<const void*> counted;
+    counted.reserve(pictures.size());
+    for (const Picture* p : pictures) {
+        if (!p || std::find(counted.begin(), counted.end(), p->HeldBlock()) != counted.end()) continue;
+        n += p->HeldBytes();
+        counted.push_back(p->HeldBlock());
+    }
+    return n;
 }
 
 Picture::Picture(QImage image) : mImage(std::move(image)) {
@@ -260,10 +274,7 @@ void Picture::DrawPicture(const Picture& src, int x, int y, int w, int h, int sx
 PicturePtr Picture::Clone() const {
     // Copies share their pixels, packed or not, until either side is written.
     auto copyOf = [](const Picture& p) {
-        auto c = std::make_shared<Picture>(p.mImage);
-        c->mPacked = p.mPacked;
-        c->mShared = p.mShared;
-        return c;
+        return p.mShared != Shared::No ? ViewOf(p.mPacked, p.mShared) : std::make_shared<Picture>(p.mImage);
     };
     auto copy = copyOf(*this);
     if (mMask) copy->mMask = copyOf(*mMask);
@@ -271,12 +282,7 @@ PicturePtr Picture::Clone() const {
 }
 
 PicturePtr Picture::Colours() const {
-    if (mShared == Shared::Colours) {
-        auto colours = std::make_shared<Picture>(QImage());
-        colours->mPacked = mPacked;
-        colours->mShared = Shared::Colours;
-        return colours;
-    }
+    if (mShared == Shared::Colours) return ViewOf(mPacked, Shared::Colours);
     QImage img = IsGrey() ? Image().convertToFormat(QImage::Format_RGB32) : mImage;
     if (img.isNull()) return nullptr;
     return std::make_shared<Picture>(std::move(img));

@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <initializer_list>
 #include <memory>
 
 class Picture;
@@ -60,6 +61,8 @@ public:
     // and its mask sharing one image give the same block.
     const void* HeldBlock() const { return Held().constBits(); }
     qint64 HeldBytes() const { return Held().sizeInBytes(); }
+    // What the given pictures hold together, each block counted once; nils are skipped.
+    static qint64 HeldBytesOf(std::initializer_list<const Picture*> pictures);
 
     QRgb Pixel(int x, int y) const;  // opaque colour; black outside
     void SetPixel(int x, int y, QRgb colour);
@@ -104,6 +107,8 @@ private:
     // Which part of mPacked stands in for mImage until Unshare takes it.
     enum class Shared : unsigned char { No, Colours, Mask };
 
+    // A new picture viewing part of packed.
+    static PicturePtr ViewOf(std::shared_ptr<Packed> packed, Shared part);
     void Invalidate();
     const QImage& Held() const { return mShared == Shared::No ? mImage : mPacked->Part(mShared == Shared::Mask); }
     // Takes this picture's part of the split image and lets go of the rest.

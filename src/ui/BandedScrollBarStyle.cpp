@@ -34,6 +34,10 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
     }
     const QRect r = option->rect;
     QImage band(r.width(), kBand, QImage::Format_RGB32);
+    if (band.isNull()) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
     for (int top = r.top(); top <= r.bottom(); top += kBand) {
         {
             QPainter p(&band);

@@ -1,5 +1,7 @@
 #include "png_compare.h"
 
+#include "platform/Picture.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,18 @@ std::string Compare(const QImage& colour, const QImage& mask, const QImage& refe
     }
     if (!anyTransparent && !mask.isNull()) return "mask present for an opaque image";
     return {};
+}
+
+QImage ColoursOf(const PngImage& img) {
+    if (img.pixels.format() != QImage::Format_ARGB32) return img.pixels;
+    const PicturePtr pic = Picture::FromPacked(img.pixels);
+    return pic ? pic->Image() : QImage();
+}
+
+QImage MaskOf(const PngImage& img) {
+    if (img.pixels.format() != QImage::Format_ARGB32) return {};
+    const PicturePtr pic = Picture::FromPacked(img.pixels);
+    return pic ? pic->Mask()->Image() : QImage();
 }
 
 }  // namespace pngfix

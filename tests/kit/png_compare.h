@@ -1,6 +1,8 @@
 // Comparing a decoded picture and mask with a reference image.
 #pragma once
 
+#include "kit/PngDecoder.h"
+
 #include <QImage>
 #include <string>
 
@@ -16,5 +18,10 @@ enum class Tolerance {
 // Empty when colour (RGB32) with mask (Grayscale8, 0 opaque, or null for all
 // opaque) matches reference; otherwise a description of the first mismatch.
 std::string Compare(const QImage& colour, const QImage& mask, const QImage& reference, Tolerance tolerance);
+
+// A decoded image's opaque colours (RGB32) and its mask (Grayscale8, null when
+// every pixel is opaque), as the picture made of it gives them.
+QImage ColoursOf(const PngImage& img);
+QImage MaskOf(const PngImage& img);
 
 }  // namespace pngfix

@@ -14,6 +14,8 @@ namespace {
 
 using pngfix::Compare;
 using pngfix::Tolerance;
+using pngfix::ColoursOf;
+using pngfix::MaskOf;
 
 QImage QtDecode(const std::string& bytes) {
     return QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), "PNG");
@@ -83,9 +85,9 @@ TEST_P(StandardPng, MatchesQtDecode) {
     EXPECT_EQ(img.info.colourType, c.colourType);
     EXPECT_EQ(img.info.bitDepth, c.depth);
     EXPECT_FALSE(img.info.cgbi);
-    EXPECT_EQ(Compare(img.Colours(), img.Mask(), ref, Tolerance::Exact), "");
+    EXPECT_EQ(Compare(ColoursOf(img), MaskOf(img), ref, Tolerance::Exact), "");
     const bool expectMask = c.colourType == 4 || c.colourType == 6 || c.transparency;
-    EXPECT_EQ(!img.Mask().isNull(), expectMask);
+    EXPECT_EQ(!MaskOf(img).isNull(), expectMask);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<StandardCase>& info) { return info.param.name; }
@@ -121,7 +123,7 @@ TEST(PngDecoder, QtWrittenPngsMatchQtDecode) {
         const std::string png(bytes.constData(), size_t(bytes.size()));
         const PngImage img = PngDecoder::Decode(png);
         ASSERT_EQ(img.error, PngError::None) << "format " << f.format();
-        EXPECT_EQ(Compare(img.Colours(), img.Mask(), QtDecode(png), Tolerance::Exact), "") << "format " << f.format();
+        EXPECT_EQ(Compare(ColoursOf(img), MaskOf(img), QtDecode(png), Tolerance::Exact), "") << "format " << f.format();
     }
 }
 
@@ -165,8 +167,8 @@ TEST_P(CgbiRoundTrip, DecodesToSourcePixels) {
     ASSERT_EQ(img.error, PngError::None) << PngDecoder::ErrorText(img.error);
     EXPECT_TRUE(img.info.cgbi);
     EXPECT_EQ(img.info.cgbiFlags, 0x50002006u);
-    EXPECT_EQ(Compare(img.Colours(), img.Mask(), src, Tolerance::Premultiplied), "");
-    EXPECT_EQ(img.Mask().isNull(), !c.alpha);
+    EXPECT_EQ(Compare(ColoursOf(img), MaskOf(img), src, Tolerance::Premultiplied), "");
+    EXPECT_EQ(MaskOf(img).isNull(), !c.alpha);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, CgbiRoundTrip,
@@ -191,8 +193,8 @@ TEST(PngDecoder, CgbiUndoesPremultiplyWithRounding) {
         const int a = cases[i].second;
         const int stored = pngfix::Premultiply(uint8_t(cases[i].first), uint8_t(a));
         const int want = std::min(255, (stored * 255 + a / 2) / a);
-        EXPECT_EQ(qRed(img.Colours().pixel(int(i), 0)), want) << "alpha " << a;
-        EXPECT_EQ(255 - img.Mask().constScanLine(0)[i], a);
+        EXPECT_EQ(qRed(ColoursOf(img).pixel(int(i), 0)), want) << "alpha " << a;
+        EXPECT_EQ(255 - MaskOf(img).constScanLine(0)[i], a);
     }
 }
 
@@ -291,7 +293,7 @@ TEST(PngDecoder, HostileInputGivesErrors) {
     for (const HostileCase& c : HostileCases()) {
         const PngImage img = PngDecoder::Decode(c.data);
         EXPECT_EQ(img.error, c.want) << c.name << ": got " << PngDecoder::ErrorText(img.error);
-        EXPECT_TRUE(img.Colours().isNull()) << c.name;
+        EXPECT_TRUE(ColoursOf(img).isNull()) << c.name;
         PngInfo info;
         const PngError header = PngDecoder::ReadInfo(c.data, info);
         // Faults found by walking the chunks show already in ReadInfo.
@@ -325,7 +327,7 @@ TEST(PngDecoder, IgnoresAncillaryChunksAndLaterIdat) {
     png.insert(png.size() - 12, pngfix::Chunk("tEXt", std::string("a\0b", 3)) + pngfix::Chunk("IDAT", "junk"));
     const PngImage img = PngDecoder::Decode(png);
     ASSERT_EQ(img.error, PngError::None);
-    EXPECT_EQ(Compare(img.Colours(), img.Mask(), src, Tolerance::Premultiplied), "");
+    EXPECT_EQ(Compare(ColoursOf(img), MaskOf(img), src, Tolerance::Premultiplied), "");
 }
 
 TEST(PngDecoder, OutOfRangePaletteIndexIsOpaqueBlack) {
@@ -334,10 +336,10 @@ TEST(PngDecoder, OutOfRangePaletteIndexIsOpaqueBlack) {
     const std::string png = pngfix::Encode(3, 1, 8, 3, [](uint32_t x, uint32_t, uint16_t* s) { s[0] = uint16_t(x * 100); }, o);
     const PngImage img = PngDecoder::Decode(png);
     ASSERT_EQ(img.error, PngError::None);
-    EXPECT_EQ(img.Colours().pixel(0, 0), qRgb(0x10, 0x20, 0x30));
-    EXPECT_EQ(img.Colours().pixel(1, 0), qRgb(0, 0, 0));
-    EXPECT_EQ(img.Colours().pixel(2, 0), qRgb(0, 0, 0));
-    EXPECT_TRUE(img.Mask().isNull());
+    EXPECT_EQ(ColoursOf(img).pixel(0, 0), qRgb(0x10, 0x20, 0x30));
+    EXPECT_EQ(ColoursOf(img).pixel(1, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(ColoursOf(img).pixel(2, 0), qRgb(0, 0, 0));
+    EXPECT_TRUE(MaskOf(img).isNull());
 }
 
 }  // namespace
@@ -356,13 +358,13 @@ TEST(PngDecoder, SixteenBitTransparentColourMatchesAllSixteenBits) {
     }, o);
     const PngImage img = PngDecoder::Decode(png);
     ASSERT_EQ(img.error, PngError::None);
-    ASSERT_FALSE(img.Mask().isNull());
-    EXPECT_EQ(img.Mask().constScanLine(0)[0], 255);
-    EXPECT_EQ(img.Mask().constScanLine(0)[1], 0);
-    EXPECT_EQ(img.Mask().constScanLine(0)[2], 0);
+    ASSERT_FALSE(MaskOf(img).isNull());
+    EXPECT_EQ(MaskOf(img).constScanLine(0)[0], 255);
+    EXPECT_EQ(MaskOf(img).constScanLine(0)[1], 0);
+    EXPECT_EQ(MaskOf(img).constScanLine(0)[2], 0);
     // Rounded to nearest, not cut: 0x12ff is 18.9 levels of 255.
-    EXPECT_EQ(img.Colours().pixel(1, 0), qRgb(0x12, 0x56, 0x9a));
-    EXPECT_EQ(img.Colours().pixel(2, 0), qRgb(0x13, 0x56, 0x9a));
+    EXPECT_EQ(ColoursOf(img).pixel(1, 0), qRgb(0x12, 0x56, 0x9a));
+    EXPECT_EQ(ColoursOf(img).pixel(2, 0), qRgb(0x13, 0x56, 0x9a));
 }
 
 }  // namespace
@@ -388,8 +390,8 @@ TEST(PngDecoder, PeakMemoryIsThePictureAndAFewRows) {
         const long growth = peakmem::GrowthKiB([&] { img = PngDecoder::Decode(png); });
         if (growth < 0) GTEST_SKIP() << "no peak memory reset here";
         ASSERT_EQ(img.error, PngError::None) << PngDecoder::ErrorText(img.error);
-        ASSERT_FALSE(img.Mask().isNull());
-        EXPECT_EQ(img.Mask().constScanLine(side - 1)[side - 1], 255);
+        ASSERT_FALSE(MaskOf(img).isNull());
+        EXPECT_EQ(MaskOf(img).constScanLine(side - 1)[side - 1], 255);
         const long picture = long(side) * side * 4 / 1024;
         EXPECT_LT(growth, picture + 2048) << (cgbi ? "CgBI" : "standard");
     }
