@@ -2,6 +2,11 @@
 
 void ControlLocks::Add(QWidget* control, int edges) { mLocked.push_back({control, edges}); }
 
+void ControlLocks::Replace(const QWidget* old, QWidget* replacement) {
+    for (auto& l : mLocked)
+        if (l.control == old) l.control = replacement;
+}
+
 void ControlLocks::Apply(QSize newSize) {
     const int dw = newSize.width() - mSize.width();
     const int dh = newSize.height() - mSize.height();

@@ -15,6 +15,8 @@ public:
 
     void SetSize(QSize size) { mSize = size; }
     void Add(QWidget* control, int edges);
+    // Hands old's locks to replacement, which takes old's place from now on.
+    void Replace(const QWidget* old, QWidget* replacement);
     // Moves and sizes the controls for the parent's new size.
     void Apply(QSize newSize);
 

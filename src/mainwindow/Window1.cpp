@@ -153,34 +153,16 @@ void Window1::CreateControls() {
     place(mBackTypeBB, 180, 500, 60, 20, L::Left | L::Bottom);
     BackTypeBB_Open();
 
-    mItmLb = new QTreeWidget(c);
-    SetFont(mItmLb, 12);
-    place(mItmLb, 372, -76, 388, 42, L::Left | L::Top);
-    mItmLb->setHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
-    mItmLb->setRootIsDecorated(false);
-    mItmLb->setSelectionMode(QAbstractItemView::SingleSelection);
-    mItmLb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mItmLb->header()->setSectionResizeMode(QHeaderView::Interactive);
-    mItmLb->header()->setStretchLastSection(true);
-    mItmLb->setItemDelegate(new RowShadeDelegate(mItmLb, QColor(0xDD, 0xDD, 0xDD)));
+    mItmLbSlot = new QWidget(c);
+    place(mItmLbSlot, 372, -76, 388, 42, L::Left | L::Top);
 
     mAppNameST = MakeLabel(c, 13, true);
     place(mAppNameST, 97, 4, 280, 20, L::Left | L::Top);
     mAppInfoST = MakeLabel(c, 10, true, true);
     place(mAppInfoST, 97, 22, 280, 80, L::Left | L::Top);
 
-    mItmEF = new QPlainTextEdit(c);
-    SetFont(mItmEF, 11);
-    place(mItmEF, 772, -76, 140, 42, L::Left | L::Top);
-    mItmEF->setReadOnly(true);
-    mItmEF->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mItmEF->setTabChangesFocus(true);
-    {
-        QPalette pal = mItmEF->palette();
-        pal.setColor(QPalette::Text, Qt::black);
-        pal.setColor(QPalette::Base, Qt::white);
-        mItmEF->setPalette(pal);
-    }
+    mItmEFSlot = new QWidget(c);
+    place(mItmEFSlot, 772, -76, 140, 42, L::Left | L::Top);
 
     mItmMP = new MoviePlayer(c);
     place(mItmMP, 938, -76, 100, 41, L::Left | L::Top);
@@ -200,12 +182,11 @@ void Window1::CreateControls() {
     // Open handlers: labels start empty; the three panes lie exactly over the
     // picture view and start hidden.
     for (QLabel* l : {mGlobalCommentST, mFileCountST, mInfoST, mAppNameST, mAppInfoST}) l->setText(QString());
-    for (QWidget* pane : {static_cast<QWidget*>(mItmLb), static_cast<QWidget*>(mItmEF),
-                          static_cast<QWidget*>(mItmMP)}) {
+    for (QWidget* pane : {mItmLbSlot, mItmEFSlot, static_cast<QWidget*>(mItmMP)}) {
         pane->setGeometry(mPngcc->geometry());
         pane->hide();
     }
-    mItmLb->setColumnWidth(0, mItmLb->width() / 2);
+    mKeyColumnWidth = mPngcc->width() / 2;
 
     // wsp_Open: what follows the bar.
     mWsp->AddControl(mGlobalCommentST, true);
@@ -213,8 +194,8 @@ void Window1::CreateControls() {
     mWsp->AddControl(mPlb, true);
     mWsp->AddControl(mInfoST, true);
     mWsp->AddControl(mPngcc, false);
-    mWsp->AddControl(mItmLb, false);
-    mWsp->AddControl(mItmEF, false);
+    mWsp->AddControl(mItmLbSlot, false);
+    mWsp->AddControl(mItmEFSlot, false);
     mWsp->AddControl(mItmMP, false);
     mWsp->AddControl(mMediaNoteST, false);
     mWsp->MinBeforeArea = 35;
@@ -224,11 +205,61 @@ void Window1::CreateControls() {
     // The icon, the name and information labels and the buttons stay put when
     // the bar moves left: the preview then covers them instead of showing them
     // as holes in the picture, and the bar stays on top where it crosses them.
-    for (QWidget* w : {static_cast<QWidget*>(mPngcc), static_cast<QWidget*>(mItmLb),
-                       static_cast<QWidget*>(mItmEF), static_cast<QWidget*>(mItmMP), static_cast<QWidget*>(mWsp)})
+    for (QWidget* w : {static_cast<QWidget*>(mPngcc), static_cast<QWidget*>(mItmMP), static_cast<QWidget*>(mWsp)})
         w->raise();
     mContent->KeepOutOfPreview(mPngcc, mWsp, {mArtwrk, mAppNameST, mAppInfoST, mViewBB[0], mViewBB[1], mViewBB[2],
                                               mBackTypeBB});
+}
+
+QTreeWidget* Window1::itmLb() const { return const_cast<Window1*>(this)->MetadataPane(); }
+
+QPlainTextEdit* Window1::itmEF() const { return const_cast<Window1*>(this)->TextPane(); }
+
+// The pane takes the slot's geometry, locks and place beside the splitter,
+// and lies over the picture view, under the bar, as the slot did.
+void Window1::TakePaneSlot(QWidget*& slot, QWidget* pane) {
+    pane->setGeometry(slot->geometry());
+    pane->hide();
+    mLocks.Replace(slot, pane);
+    mWsp->ReplaceControl(slot, pane);
+    pane->raise();
+    mWsp->raise();
+    delete slot;
+    slot = nullptr;
+}
+
+QTreeWidget* Window1::MetadataPane() {
+    if (mItmLb) return mItmLb;
+    auto* lb = new QTreeWidget(mContent);
+    SetFont(lb, 12);
+    lb->setHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
+    lb->setRootIsDecorated(false);
+    lb->setSelectionMode(QAbstractItemView::SingleSelection);
+    lb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lb->header()->setSectionResizeMode(QHeaderView::Interactive);
+    lb->header()->setStretchLastSection(true);
+    lb->setItemDelegate(new RowShadeDelegate(lb, QColor(0xDD, 0xDD, 0xDD)));
+    TakePaneSlot(mItmLbSlot, lb);
+    lb->setColumnWidth(0, mKeyColumnWidth);
+    mItmLb = lb;
+    FillMetadataRows();
+    return lb;
+}
+
+QPlainTextEdit* Window1::TextPane() {
+    if (mItmEF) return mItmEF;
+    auto* ef = new QPlainTextEdit(mContent);
+    SetFont(ef, 11);
+    ef->setReadOnly(true);
+    ef->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ef->setTabChangesFocus(true);
+    QPalette pal = ef->palette();
+    pal.setColor(QPalette::Text, Qt::black);
+    pal.setColor(QPalette::Base, Qt::white);
+    ef->setPalette(pal);
+    TakePaneSlot(mItmEFSlot, ef);
+    mItmEF = ef;
+    return ef;
 }
 
 void Window1::BackTypeBB_Open() {

@@ -57,10 +57,11 @@ public:
     QLabel* InfoST() const { return mInfoST; }
     QPushButton* viewBB(int index) const;
     QPushButton* BackTypeBB() const { return mBackTypeBB; }
-    QTreeWidget* itmLb() const { return mItmLb; }
+    // The key/value table and the text area are built when first asked for.
+    QTreeWidget* itmLb() const;
     QLabel* AppNameST() const { return mAppNameST; }
     QLabel* AppInfoST() const { return mAppInfoST; }
-    QPlainTextEdit* itmEF() const { return mItmEF; }
+    QPlainTextEdit* itmEF() const;
     MoviePlayer* itmMP() const { return mItmMP; }
     // Shown over the preview area instead of the player when a sound or
     // movie cannot be given to it.
@@ -112,6 +113,14 @@ private:
     void ShowMedia();
     void PlaceEmptyPlayer();
     void ShowCurrentEntry();
+    // Most packages are browsed without either pane ever being shown, and
+    // building them was a good share of opening the window: until first
+    // needed, a hidden placeholder holds each one's place, locks and splitter
+    // registration, so the pane starts where it would have been all along.
+    QTreeWidget* MetadataPane();
+    QPlainTextEdit* TextPane();
+    void TakePaneSlot(QWidget*& slot, QWidget* pane);
+    void FillMetadataRows();
 
     Window1Content* mContent = nullptr;
     ControlLocks mLocks;
@@ -126,9 +135,12 @@ private:
     QPushButton* mBackTypeBB = nullptr;
     QMenu* mBackTypeMenu = nullptr;
     QTreeWidget* mItmLb = nullptr;
+    QWidget* mItmLbSlot = nullptr;
+    int mKeyColumnWidth = 0;
     QLabel* mAppNameST = nullptr;
     QLabel* mAppInfoST = nullptr;
     QPlainTextEdit* mItmEF = nullptr;
+    QWidget* mItmEFSlot = nullptr;
     MoviePlayer* mItmMP = nullptr;
     QLabel* mMediaNoteST = nullptr;
     bool mClosed = false;

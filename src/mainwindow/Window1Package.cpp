@@ -146,6 +146,23 @@ void Window1::ListupInfoData() {
     if (!mInfo) return;
     const ipaInfoClass& i = *mInfo;
     auto text = [](const std::string& s) { return QString::fromUtf8(s); };
+    if (mItmLb) FillMetadataRows();  // otherwise when the table is built
+    mAppNameST->setText(text(i.mAppName));
+    const QStringList lines = {
+        QStringLiteral("Category: ") + text(i.mGenre),
+        QStringLiteral("Released: ") + text(ShortReleaseDate(i.mReleaseDate)),
+        QStringLiteral("Seller: ") + text(i.mArtistName),
+        text(i.mCopyright),
+        QStringLiteral("Version:  ") + text(i.mVersion),
+        text(i.mPriceDisplay),
+    };
+    mAppInfoST->setText(lines.join(u'\n'));
+}
+
+void Window1::FillMetadataRows() {
+    if (!mInfo || !mItmLb) return;
+    const ipaInfoClass& i = *mInfo;
+    auto text = [](const std::string& s) { return QString::fromUtf8(s); };
     const std::pair<const char*, QString> rows[] = {
         {"itemId", QString::number(i.mAppID)},
         {"appleId", text(i.mAppleID)},
@@ -168,14 +185,4 @@ void Window1::ListupInfoData() {
         row->setText(0, QString::fromLatin1(key));
         row->setText(1, value);
     }
-    mAppNameST->setText(text(i.mAppName));
-    const QStringList lines = {
-        QStringLiteral("Category: ") + text(i.mGenre),
-        QStringLiteral("Released: ") + text(ShortReleaseDate(i.mReleaseDate)),
-        QStringLiteral("Seller: ") + text(i.mArtistName),
-        text(i.mCopyright),
-        QStringLiteral("Version:  ") + text(i.mVersion),
-        text(i.mPriceDisplay),
-    };
-    mAppInfoST->setText(lines.join(u'\n'));
 }

@@ -20,8 +20,8 @@ constexpr int kMetadata = 2, kPlist = 5, kText = 6, kMedia = 7;
 
 void Window1::ShowPane(int picType) {
     const bool lb = picType == kMetadata, ef = picType == kPlist || picType == kText, mp = picType == kMedia;
-    mItmLb->setVisible(lb);
-    mItmEF->setVisible(ef);
+    if (lb || mItmLb) MetadataPane()->setVisible(lb);
+    if (ef || mItmEF) TextPane()->setVisible(ef);
     mItmMP->setVisible(mp);
     mPngcc->setVisible(!lb && !ef && !mp);
     mMediaNoteST->hide();
@@ -33,7 +33,7 @@ void Window1::plb_Change() {
     if (ExceptionTrap::Run("showing an entry", [this] { ShowCurrentEntry(); })) return;
     try {
         mPngcc->SetPicture(nullptr, nullptr, nullptr);
-        mItmEF->clear();
+        if (mItmEF) mItmEF->clear();
         mInfoST->clear();
     } catch (...) {
     }
@@ -74,7 +74,7 @@ void Window1::ShowCurrentEntry() {
     const int kind = mPlb->mPicType;
     if (kind == kPlist || kind == kText) {
         // Shown from the row's bytes, not copied; a huge text only in part.
-        mItmEF->setPlainText(PaneText::ForPane(mPlb->mFixRawData.str()));
+        TextPane()->setPlainText(PaneText::ForPane(mPlb->mFixRawData.str()));
     } else if (kind == kMedia) {
         ShowMedia();
     }

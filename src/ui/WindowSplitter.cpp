@@ -31,6 +31,11 @@ void WindowSplitter::Register(QWidget* control, bool before, bool resize) {
     mControls.push_back(r);
 }
 
+void WindowSplitter::ReplaceControl(const QWidget* old, QWidget* replacement) {
+    for (Registered& r : mControls)
+        if (r.control == old) r.control = replacement;
+}
+
 int WindowSplitter::Constrain(int wanted) const {
     const QWidget* p = parentWidget();
     if (!p) return wanted;

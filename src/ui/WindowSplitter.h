@@ -41,6 +41,9 @@ public:
     void AddControl(QWidget* control, bool before);
     // Registers a control that is moved along with the bar but keeps its size.
     void AddControlNoResize(QWidget* control, bool before);
+    // Gives a registered control's place to another control, which keeps the
+    // registered side and distance to the bar.
+    void ReplaceControl(const QWidget* old, QWidget* replacement);
 
     // Moves the bar's left edge to x (kept within the minimum areas), lets
     // the registered controls follow and raises SplitterMoved when it moved.

@@ -15,6 +15,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 struct Geometry {
@@ -153,4 +156,54 @@ TEST(Window1Layout, TextsFitTheirControls) {
     // The size read-out's widest usual text.
     EXPECT_LE(QFontMetrics(w.InfoST()->font()).horizontalAdvance(QStringLiteral("W: 10000 / H: 10000")),
               w.InfoST()->width());
+}
+
+// The key/value table and the text area are built when first asked for. Built
+// late, after resizes and bar moves, each must stand exactly where one built
+// with the window stands, under the bar, and keep following the locks and bar.
+TEST(Window1Layout, PanesBuiltLateStandWhereOnesBuiltFirstStand) {
+    EnsureMainWindowApp();
+    using Step = std::function<void(Window1&)>;
+    const Step grow = [](Window1& w) { w.resize(w.width() + 140, w.height() + 180); };
+    const Step shrink = [](Window1& w) { w.resize(w.width() - 100, w.height() - 60); };
+    auto bar = [](int x) -> Step { return [x](Window1& w) { w.wsp()->MoveTo(x); }; };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"untouched", {}},
+        {"bar moved", {bar(200)}},
+        {"grown, then the bar moved", {grow, bar(500)}},
+        // Beyond the panes' right edge, which stays put: they narrow to nothing.
+        {"bar past the panes", {grow, bar(820), bar(300)}},
+        {"shrunk and moved", {shrink, bar(120), grow}},
+    };
+    for (const auto& c : cases) {
+        Window1 early, late;
+        for (Window1* w : {&early, &late}) w->setAttribute(Qt::WA_DeleteOnClose, false);
+        early.itmLb();
+        early.itmEF();
+        for (Window1* w : {&early, &late}) {
+            w->show();
+            for (const Step& step : c.steps) step(*w);
+        }
+        auto stacking = [](const Window1& w, const QWidget* pane) {
+            const QObjectList& kids = w.Content()->children();
+            return kids.indexOf(pane) < kids.indexOf(w.wsp()) && kids.indexOf(w.pngcc()) < kids.indexOf(pane);
+        };
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(late.itmLb()->geometry(), early.itmLb()->geometry()) << c.name << " round " << round;
+            EXPECT_EQ(late.itmEF()->geometry(), early.itmEF()->geometry()) << c.name << " round " << round;
+            EXPECT_TRUE(late.itmLb()->isHidden() && late.itmEF()->isHidden()) << c.name;
+            EXPECT_TRUE(stacking(late, late.itmLb()) && stacking(late, late.itmEF())) << c.name;
+            EXPECT_EQ(late.itmLb()->columnWidth(0), early.itmLb()->columnWidth(0)) << c.name;
+            // Built now: the same locks and bar must carry them on.
+            for (Window1* w : {&early, &late}) {
+                grow(*w);
+                w->wsp()->MoveTo(260);
+            }
+        }
+        // Only the panes themselves are left over the preview, no placeholder.
+        EXPECT_EQ(late.Content()->children().size(), early.Content()->children().size()) << c.name;
+    }
 }

@@ -254,3 +254,38 @@ TEST(Window1Open, RealPackagesOpen) {
         w.close();
     }
 }
+
+// Opening shows neither the key/value table nor the text area, so it builds
+// neither; the table, whenever it is built, holds the store information once.
+TEST(Window1Open, PanesAreBuiltWhenFirstNeeded) {
+    const auto dir = MainWindowScratch();
+    const auto path = dir / "My App 1.2.ipa";
+    // Without the app's Info.plist first: opening shows the icon, then Default.png.
+    std::vector<TestZipEntry> entries = RichPackage(false);
+    entries.erase(entries.begin() + 1);
+    ASSERT_TRUE(WriteTestZip(path, entries));
+    auto keys = [](const QTreeWidget* table) {
+        QStringList out;
+        for (int i = 0; i < table->topLevelItemCount(); ++i) out << table->topLevelItem(i)->text(0);
+        return out;
+    };
+    Window1 late, early;
+    for (Window1* w : {&late, &early}) w->setAttribute(Qt::WA_DeleteOnClose, false);
+    early.itmLb();
+    late.ExtractZip(FolderItem::At(path));
+    early.ExtractZip(FolderItem::At(path));
+    EXPECT_TRUE(late.Content()->findChildren<QPlainTextEdit*>().isEmpty());
+    EXPECT_EQ(late.Content()->findChildren<QTreeWidget*>(), QList<QTreeWidget*>{late.plb()});
+    ASSERT_EQ(late.itmLb()->topLevelItemCount(), 15);
+    EXPECT_EQ(keys(late.itmLb()), keys(early.itmLb()));
+    EXPECT_EQ(late.itmLb()->topLevelItem(0)->text(1), "123456789");
+
+    // Selecting a text entry builds the text area and shows it over the preview.
+    const int readme = int(Column(*late.plb(), 0).indexOf("readme.txt"));
+    ASSERT_GE(readme, 0);
+    late.plb()->SetCurrentRow(readme);
+    ASSERT_EQ(late.Content()->findChildren<QPlainTextEdit*>().size(), 1);
+    EXPECT_TRUE(late.itmEF()->isVisibleTo(late.Content()));
+    EXPECT_EQ(late.itmEF()->toPlainText(), "hello");
+    EXPECT_EQ(late.itmEF()->geometry(), late.pngcc()->geometry());
+}
