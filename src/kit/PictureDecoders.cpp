@@ -63,24 +63,21 @@ uint16_t LE16(std::string_view d, size_t at) { return uint16_t(uint8_t(d[at]) | 
 // row before it ends. Rows it never reaches would be left blank, so a few
 // bytes could otherwise declare a picture of any size.
 bool RleReachesLastRow(std::string_view d, size_t pos, int64_t h, bool fourBit) {
-    int64_t x = 0, y = 0;
+    // Only the rows count: how far a row runs to the right does not matter here.
+    int64_t y = 0;
     while (y < h && d.size() - pos >= 2) {
         const uint8_t count = uint8_t(d[pos]), code = uint8_t(d[pos + 1]);
         pos += 2;
-        if (count > 0) {
-            x += count;
-        } else if (code == 0) {  // end of row
-            x = 0;
+        if (count > 0) continue;  // a run of one colour
+        if (code == 0) {          // end of row
             ++y;
         } else if (code == 1) {  // end of picture
             break;
         } else if (code == 2) {  // move right and down
             if (d.size() - pos < 2) break;
-            x += uint8_t(d[pos]);
             y += uint8_t(d[pos + 1]);
             pos += 2;
         } else {  // code literal pixels, padded to an even byte count
-            x += code;
             const size_t bytes = fourBit ? (code + 1u) / 2 : code;
             if (d.size() - pos < ((bytes + 1) & ~size_t(1))) break;
             pos += (bytes + 1) & ~size_t(1);
