@@ -11,8 +11,6 @@
 
 namespace {
 
-PicturePtr CopyOf(const PicturePtr& pic) { return pic ? CloneMBS(pic) : nullptr; }
-
 // What a row's picture and mask occupy; pixels shared among them (copies
 // share until written, and a decoded picture may share one image with its
 // mask) count once.
@@ -121,7 +119,7 @@ void MyIPAListBox::DecodeRow(EntryRow& r, EntryKind kind, const QString& name) {
             // A PNG no PNG reader takes: the system's decoders, through scratch files.
             pic = MyGlobal::StringToPictureZRV(bytes, std::string(), std::string());
             if (pic)
-                if (PicturePtr m = pic->Mask(true)) msk = CopyOf(m);
+                if (PicturePtr m = pic->Mask(true)) msk = CloneMBS(m);
             keptIsBytes = pic != nullptr;
         }
         break;

@@ -14,8 +14,6 @@
 
 namespace {
 
-PicturePtr CopyOf(const PicturePtr& pic) { return pic ? CloneMBS(pic) : nullptr; }
-
 // Runs the repair program on its two paths, each a separate argument (no
 // shell ever sees them), and waits for it; a program that does not end in
 // kRepairTimeoutMs is killed.
@@ -56,8 +54,8 @@ void MyIPAListBox::RepairPngRow(EntryRow& r, const QString& name, bool pictureWh
 
     mFixPicFile = repaired;
     if (PictureWithMaskPtr o = OpenAsPNGMBS(*repaired, 0.0, false)) {
-        mFixPic = CopyOf(o->Pict);
-        mFixMsk = CopyOf(o->Mask);
+        mFixPic = CloneMBS(o->Pict);
+        mFixMsk = CloneMBS(o->Mask);
         if (!mFixPic && pictureWhenPngHasNone) mFixPic = OpenAsPicture(*repaired);
     } else {
         mFixPic = OpenAsPicture(*repaired);
