@@ -474,8 +474,10 @@ PngImage Decode(std::string_view data) {
     result.error = DecodeRows(p, info.cgbi, passes, target, alphaAnd);
     // Apple writes raw deflate; some converters keep the zlib wrapper. A pass
     // that succeeds writes every pixel, so nothing of the first try remains.
-    if (result.error == PngError::Inflate && info.cgbi && LooksLikeZlib(p.idat))
+    if (result.error == PngError::Inflate && info.cgbi && LooksLikeZlib(p.idat)) {
+        alphaAnd = 255;
         result.error = DecodeRows(p, false, passes, target, alphaAnd);
+    }
     if (result.error != PngError::None) return result;
     // Every alpha is 255, so the same bytes are a valid opaque image.
     if (hasAlpha && alphaAnd == 255) pixels.reinterpretAsFormat(QImage::Format_RGB32);

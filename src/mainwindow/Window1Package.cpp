@@ -20,6 +20,9 @@
 
 namespace {
 
+// The store record's texts are UTF-8.
+QString Text(const std::string& s) { return QString::fromUtf8(s); }
+
 // Shows the busy cursor for as long as it lives.
 struct BusyCursor {
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -145,16 +148,15 @@ void Window1::ExtractZip(const FolderItemPtr& item, std::optional<PrefetchedPack
 void Window1::ListupInfoData() {
     if (!mInfo) return;
     const ipaInfoClass& i = *mInfo;
-    auto text = [](const std::string& s) { return QString::fromUtf8(s); };
     if (mItmLb) FillMetadataRows();  // otherwise when the table is built
-    mAppNameST->setText(text(i.mAppName));
+    mAppNameST->setText(Text(i.mAppName));
     const QStringList lines = {
-        QStringLiteral("Category: ") + text(i.mGenre),
-        QStringLiteral("Released: ") + text(ShortReleaseDate(i.mReleaseDate)),
-        QStringLiteral("Seller: ") + text(i.mArtistName),
-        text(i.mCopyright),
-        QStringLiteral("Version:  ") + text(i.mVersion),
-        text(i.mPriceDisplay),
+        QStringLiteral("Category: ") + Text(i.mGenre),
+        QStringLiteral("Released: ") + Text(ShortReleaseDate(i.mReleaseDate)),
+        QStringLiteral("Seller: ") + Text(i.mArtistName),
+        Text(i.mCopyright),
+        QStringLiteral("Version:  ") + Text(i.mVersion),
+        Text(i.mPriceDisplay),
     };
     mAppInfoST->setText(lines.join(u'\n'));
 }
@@ -162,23 +164,22 @@ void Window1::ListupInfoData() {
 void Window1::FillMetadataRows() {
     if (!mInfo || !mItmLb) return;
     const ipaInfoClass& i = *mInfo;
-    auto text = [](const std::string& s) { return QString::fromUtf8(s); };
     const std::pair<const char*, QString> rows[] = {
         {"itemId", QString::number(i.mAppID)},
-        {"appleId", text(i.mAppleID)},
-        {"appName", text(i.mAppName)},
-        {"artistName", text(i.mArtistName)},
-        {"buyParams", text(i.mBuyParams)},
-        {"copyright", text(i.mCopyright)},
-        {"genre", text(i.mGenre)},
+        {"appleId", Text(i.mAppleID)},
+        {"appName", Text(i.mAppName)},
+        {"artistName", Text(i.mArtistName)},
+        {"buyParams", Text(i.mBuyParams)},
+        {"copyright", Text(i.mCopyright)},
+        {"genre", Text(i.mGenre)},
         {"genreId", QString::number(i.mGenreId)},
         {"price", QString::number(i.mPrice)},
-        {"priceDisplay", text(i.mPriceDisplay)},
-        {"purchaseDate", text(i.mPurchaseDate)},
-        {"releaseDate", text(i.mReleaseDate)},
-        {"software57x57URL", text(i.mSoftware57x57URL)},
-        {"softwareIconNeedsShine", text(i.mSoftwareIconNeedsShine)},
-        {"url", text(i.mURL)},
+        {"priceDisplay", Text(i.mPriceDisplay)},
+        {"purchaseDate", Text(i.mPurchaseDate)},
+        {"releaseDate", Text(i.mReleaseDate)},
+        {"software57x57URL", Text(i.mSoftware57x57URL)},
+        {"softwareIconNeedsShine", Text(i.mSoftwareIconNeedsShine)},
+        {"url", Text(i.mURL)},
     };
     for (const auto& [key, value] : rows) {
         auto* row = new QTreeWidgetItem(mItmLb);
