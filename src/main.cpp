@@ -2,6 +2,7 @@
 #include "app/FirstPaintExit.h"
 #include "app/Startup.h"
 #include "entrylist/AheadPictures.h"
+#include "mainwindow/TextWarmup.h"
 #include "mainwindow/Window1.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     _SetPrefetchOptions({Window1::kArtworkSide, Window1::kArtworkSide, [](const PackageListing& listing) {
                              return std::any(AheadPictures::ForListing(listing));
                          }});
+    _SetStartupIdleWork(&TextWarmup::Run);
     return _Main(argc, argv);
 }

@@ -33,6 +33,11 @@ PackagePrefetch::Options& PrefetchOptions() {
     return options;
 }
 
+StartupIdleWork& IdleWork() {
+    static StartupIdleWork work;
+    return work;
+}
+
 }  // namespace
 
 int _Main(int& argc, char** argv) {
@@ -46,6 +51,7 @@ int _Main(int& argc, char** argv) {
         // The first window opens the first package: it is read while the
         // event loop starts and the window is built.
         if (!documents.empty()) Prefetch().Start(documents.front(), PrefetchOptions());
+        if (IdleWork()) IdleWork()([] { return Warmup().SessionBusPending(); });
         // Delivered from inside the event loop, so that a quit they ask for ends it.
         QTimer::singleShot(0, app, [app, documents] { app->DeliverLaunchEvents(documents); });
         status = app->exec();
@@ -84,6 +90,8 @@ void _ApplicationAddMenuHandlers() {
     app->AddMenuHandler(QStringLiteral("FileOpen"), [app] { return app->_FileOpen_Action(); });
     app->AddMenuHandler(QStringLiteral("AboutBrisquel"), [app] { return app->_AboutBrisquel_Action(); });
 }
+
+void _SetStartupIdleWork(StartupIdleWork work) { IdleWork() = std::move(work); }
 
 void _SetPrefetchOptions(PackagePrefetch::Options options) { PrefetchOptions() = std::move(options); }
 

@@ -3,10 +3,13 @@
 // application: reading the font configuration (the first text measured or
 // drawn would read it) and loading Qt's picture-reader plugins (the menu
 // bar's extension button has Qt's reader try every one of them for its icon).
-// The session bus connection, which the event loop's start asks for, too.
-// All land in process-wide state, so the main thread later finds them done.
+// The plugins' libraries are mapped before the application exists, while it
+// connects to the display; Qt then finds them in memory. The session bus
+// connection, which the event loop's start asks for, too. All land in
+// process-wide state, so the main thread later finds them done.
 #pragma once
 
+#include <atomic>
 #include <thread>
 
 class StartupWarmup {
@@ -16,7 +19,8 @@ public:
     StartupWarmup(const StartupWarmup&) = delete;
     StartupWarmup& operator=(const StartupWarmup&) = delete;
 
-    // Needs no application object: call it first.
+    // Needs no application object: call it first. Also maps the libraries of
+    // the picture-reader plugins, for StartPictureReaders to find.
     void StartFonts();
     // Needs the application object (the plugin folders come from it).
     void StartPictureReaders();
@@ -25,6 +29,9 @@ public:
     // bus and waits for that; with no bus running the wait is for a failed
     // attempt to launch one. Connected here, the bridge finds it done.
     void StartSessionBus();
+    // True while the session bus connection started above is under way: the
+    // event loop's start would wait for it, so the main thread is free until then.
+    bool SessionBusPending() const;
     // Waits for whatever was started; harmless when nothing runs.
     void Finish();
 
@@ -32,4 +39,5 @@ private:
     std::thread mFonts;
     std::thread mReaders;
     std::thread mSessionBus;
+    std::atomic<bool> mSessionBusDone{false};
 };
