@@ -21,7 +21,11 @@ protected:
             mSeen = true;
             // After the paint has gone to the screen: the event loop's next turn.
             QTimer::singleShot(0, qApp, [] {
-                std::printf("first paint\npeak_kB %ld\n", ProcessMemory::PeakKB());
+                // The mark goes out first: reading the peak memory is the
+                // benchmark's own work, not the program's.
+                std::fputs("first paint\n", stdout);
+                std::fflush(stdout);
+                std::printf("peak_kB %ld\n", ProcessMemory::PeakKB());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });

@@ -1,9 +1,8 @@
 // A hook for benchmarks of the whole program: with
 // BRISQUEL_EXIT_AFTER_FIRST_PAINT set in the environment, the program writes
-// "first paint" and then "peak_kB N" (its peak resident memory) to its
-// standard output and quits as soon as the watched window has been painted
-// for the first time (its first preview included). Without it nothing is
-// watched.
+// "first paint" to its standard output as soon as the watched window has been
+// painted for the first time (its first preview included), then "peak_kB N"
+// (its peak resident memory), and quits. Without it nothing is watched.
 #pragma once
 
 class QWidget;
