@@ -374,6 +374,9 @@ QImage ZeroedImage(uint32_t w, uint32_t h, QImage::Format format, int bytesPerPi
     const size_t length = size + kHeader;
     void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return {};
+    // Written from end to end: in 2 MiB pages the kernel takes one fault
+    // where it would take 512. Only a hint; refused, the small pages serve.
+    madvise(block, length, MADV_HUGEPAGE);
     std::memcpy(block, &length, sizeof length);
     auto release = [](void* b) {
         size_t n;
