@@ -396,6 +396,7 @@ struct Target {
 // Inflates, unfilters and converts every row of every pass into the target.
 // A fault in the compressed data outranks a bad filter byte found earlier,
 // so the rest of the stream is still read (not converted) after one.
+// alphaAnd starts afresh at each call: the AND of every alpha written.
 PngError DecodeRows(const Parsed& p, bool raw, const std::vector<Pass>& passes, const Target& t,
                     uint8_t& alphaAnd) {
     const PngInfo& info = p.info;
@@ -477,10 +478,8 @@ PngImage Decode(std::string_view data) {
     result.error = DecodeRows(p, info.cgbi, passes, target, alphaAnd);
     // Apple writes raw deflate; some converters keep the zlib wrapper. A pass
     // that succeeds writes every pixel, so nothing of the first try remains.
-    if (result.error == PngError::Inflate && info.cgbi && LooksLikeZlib(p.idat)) {
-        alphaAnd = 255;
+    if (result.error == PngError::Inflate && info.cgbi && LooksLikeZlib(p.idat))
         result.error = DecodeRows(p, false, passes, target, alphaAnd);
-    }
     if (result.error != PngError::None) return result;
     // Every alpha is 255, so the same bytes are a valid opaque image.
     if (hasAlpha && alphaAnd == 255) pixels.reinterpretAsFormat(QImage::Format_RGB32);

@@ -102,7 +102,7 @@ private:
         QImage argb;  // colours with alpha; null once split
         QImage colours, mask;
         bool Split();  // false when memory runs out: nothing changes then
-        const QImage& Part(bool mask) const;
+        const QImage& Part(bool wantMask) const;
     };
     // Which part of mPacked stands in for mImage until Unshare takes it.
     enum class Shared : unsigned char { No, Colours, Mask };
